@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Which panels the program feeds and how to reach them. The byte image is the
 // content of KelvoTCP.cfg: packed, little-endian, 1113 bytes.
@@ -61,3 +62,42 @@ static_assert(offsetof(PanelConfig, entries) + 2 * sizeof(PanelEntry) == 623);
 static_assert(offsetof(PanelConfig, entries) + 3 * sizeof(PanelEntry) == 868);
 
 inline constexpr std::size_t kPanelConfigSize = sizeof(PanelConfig);
+
+// The panel configuration lives in KelvoTCP.cfg in the working directory as the
+// raw 1113-byte image of PanelConfig.
+inline constexpr char kPanelConfigFileName[] = "KelvoTCP.cfg";
+
+// The port a panel's first slot takes when its ports text names none (or 0).
+inline constexpr uint32_t kDefaultPort = 700;
+
+// Replaces the whole image from the file: zero first, then as many bytes as the
+// file holds (at most 1113). Then every entry's port slots are rebuilt from its
+// ports text, slot 0 falls back to kDefaultPort, and panel 1 is switched on
+// whatever the file said. A missing or short file is not an error.
+void LoadPanelConfig(PanelConfig& config);
+
+// Writes the 1113 bytes as they stand (slots of the last load, reserved bytes as
+// loaded, panel 1's enable byte as the dialog left it). Replaces the file
+// atomically: on failure the previous file stays as it was.
+[[nodiscard]] bool SavePanelConfig(const PanelConfig& config);
+
+// Fills the four slots from a ports text of `capacity` bytes: all 20 bytes
+// zeroed, then up to four decimal numbers separated by single commas, each
+// optionally preceded by white space, as scanf's "%u,%u,%u,%u" reads them.
+// Number k goes to slot k; the scan ends at the first character that does not
+// fit. A text without a terminator inside its field is taken up to the field's
+// end. Applies no default.
+void ScanPorts(const char* text, std::size_t capacity, PortSlot (&slots)[kSlotsPerPanel]);
+
+// An enabled panel has a non-zero enable byte.
+bool IsPanelEnabled(const PanelEntry& entry);
+
+// An active panel is enabled and has a non-empty address text.
+bool IsPanelActive(const PanelEntry& entry);
+
+// A configured slot has a non-zero port in an active panel.
+bool IsSlotConfigured(const PanelEntry& entry, int slot);
+
+// The address text of an entry, taken up to the end of its field when a
+// damaged file holds no terminator inside it.
+std::string PanelAddress(const PanelEntry& entry);

@@ -1,0 +1,98 @@
+#include "match/match_clock.h"
+
+#include <ctime>
+
+namespace {
+
+bool InRange(int value, int low, int high) { return value >= low && value <= high; }
+
+LocalTime FromTm(const std::tm& tm) {
+  LocalTime time{};
+  time.wYear = static_cast<uint16_t>(tm.tm_year + 1900);
+  time.wMonth = static_cast<uint16_t>(tm.tm_mon + 1);
+  time.wDayOfWeek = static_cast<uint16_t>(tm.tm_wday);
+  time.wDay = static_cast<uint16_t>(tm.tm_mday);
+  time.wHour = static_cast<uint16_t>(tm.tm_hour);
+  time.wMinute = static_cast<uint16_t>(tm.tm_min);
+  time.wSecond = static_cast<uint16_t>(tm.tm_sec);
+  time.wMilliseconds = 0;
+  return time;
+}
+
+bool IsSet(const LocalTime& time) { return time.wYear >= 1900; }
+
+}  // namespace
+
+ClockSource::~ClockSource() = default;
+
+LocalTime SystemClock::Now() const {
+  // localtime_r need not read TZ itself; tzset is cheap once TZ is known.
+  tzset();
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::tm tm{};
+  if (localtime_r(&now.tv_sec, &tm) == nullptr) return LocalTime{};
+  return FromTm(tm);
+}
+
+std::optional<int64_t> LocalTimeToSeconds(const LocalTime& time) {
+  if (!IsSet(time)) return 0;
+  if (time.wYear < 1970 || !InRange(time.wMonth, 1, 12) || !InRange(time.wDay, 1, 31) ||
+      !InRange(time.wHour, 0, 23) || !InRange(time.wMinute, 0, 59) ||
+      !InRange(time.wSecond, 0, 59)) {
+    return std::nullopt;
+  }
+  std::tm tm{};
+  tm.tm_year = time.wYear - 1900;
+  tm.tm_mon = time.wMonth - 1;
+  tm.tm_mday = time.wDay;
+  tm.tm_hour = time.wHour;
+  tm.tm_min = time.wMinute;
+  tm.tm_sec = time.wSecond;
+  tm.tm_isdst = -1;
+  const std::time_t seconds = std::mktime(&tm);
+  if (seconds == static_cast<std::time_t>(-1)) return std::nullopt;
+  return static_cast<int64_t>(seconds);
+}
+
+std::optional<LocalTime> SecondsToLocalTime(int64_t seconds) {
+  static_assert(sizeof(std::time_t) == sizeof(int64_t), "needs a 64-bit time_t");
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  if (localtime_r(&t, &tm) == nullptr) return std::nullopt;
+  // The calendar fields are 16-bit: a year the record cannot hold is as
+  // unrepresentable as one the library refuses.
+  if (tm.tm_year + 1900L < 0 || tm.tm_year + 1900L > 65535) return std::nullopt;
+  return FromTm(tm);
+}
+
+void StartClock(MatchState& state, const ClockSource& clock) {
+  state.runFlag = 1;
+  const std::optional<int64_t> now = LocalTimeToSeconds(clock.Now());
+  if (!now) return;
+  int64_t start = 0;
+  // An elapsed count from a damaged file may be far out of range; an overflow
+  // counts as a start time that cannot be computed.
+  if (__builtin_sub_overflow(*now, state.elapsedSeconds, &start)) return;
+  if (const std::optional<LocalTime> local = SecondsToLocalTime(start)) {
+    state.startTime = *local;
+  }
+}
+
+void PauseClock(MatchState& state) { state.runFlag = 0; }
+
+void ResetClock(MatchState& state) { state.elapsedSeconds = 0; }
+
+void SetClock(MatchState& state, int32_t hours, int32_t minutes, int32_t seconds) {
+  state.elapsedSeconds = int64_t{hours} * 3600 + int64_t{minutes} * 60 + int64_t{seconds};
+}
+
+void DisplayTick(MatchState& state, const ClockSource& clock) {
+  const std::optional<int64_t> now = LocalTimeToSeconds(clock.Now());
+  const std::optional<int64_t> start = LocalTimeToSeconds(state.startTime);
+  if (state.runFlag == 1 && now && start && IsSet(state.startTime)) {
+    int64_t elapsed = 0;
+    if (!__builtin_sub_overflow(*now, *start, &elapsed)) state.elapsedSeconds = elapsed;
+  }
+  if (state.elapsedSeconds < 0) state.elapsedSeconds = 0;
+}
