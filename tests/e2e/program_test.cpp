@@ -1,0 +1,172 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstring>
+#include <csignal>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "match/match_file.h"
+#include "match/match_state.h"
+#include "panel/panel_config.h"
+#include "tests/support/test_panel_server.h"
+
+namespace {
+
+constexpr std::size_t kPacket = TestPanelServer::kPacketSize;
+
+// The program's files are fixed names in the working directory; the test
+// writes them into a temporary folder with the records' own save functions.
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_folder.isValid());
+    ASSERT_TRUE(m_panel.Listen());
+    m_previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_folder.path()));
+  }
+  void TearDown() override {
+    if (m_process.state() != QProcess::NotRunning) {
+      m_process.kill();
+      m_process.waitForFinished(5000);
+    }
+    QDir::setCurrent(m_previous);
+  }
+
+  void WritePanelConfig() {
+    PanelConfig config{};
+    std::memset(&config, 0, sizeof config);
+    PanelEntry& entry = config.entries[0];
+    entry.enable = 1;
+    std::strcpy(entry.address, "127.0.0.1");
+    std::snprintf(entry.ports, sizeof entry.ports, "%u", unsigned{m_panel.Port()});
+    ASSERT_TRUE(SavePanelConfig(config));
+  }
+
+  void WriteMatchState() {
+    MatchState state{};
+    std::memset(&state, 0, sizeof state);
+    state.runFlag = 1;  // saved while running: comes back stopped
+    SetTeamName(state.team1, "Home");
+    SetTeamName(state.team2, "Away");
+    state.score1 = 3;
+    state.score2 = 2;
+    state.timeFormat = 1;
+    state.elapsedSeconds = 754;
+    ASSERT_TRUE(SaveMatchState(state));
+  }
+
+  void StartProgram() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    m_process.setProcessEnvironment(env);
+    m_process.setWorkingDirectory(m_folder.path());
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process.start(QStringLiteral(KELVO_PROGRAM_PATH), {});
+    ASSERT_TRUE(m_process.waitForStarted(10000)) << KELVO_PROGRAM_PATH;
+  }
+
+  std::size_t PacketsReceived() {
+    m_panel.ReadAvailable();
+    return m_panel.AcceptedCount() > 0 ? m_panel.Received(0).size() / kPacket : 0;
+  }
+
+  QTemporaryDir m_folder;
+  QString m_previous;
+  TestPanelServer m_panel;
+  QProcess m_process;
+};
+
+// The program started in a folder with both files feeds the panel from its
+// match state about five times a second, and SIGTERM ends it promptly with
+// the match state saved whole.
+TEST_F(ProgramTest, FeedsThePanelAndSavesOnSigterm) {
+  WritePanelConfig();
+  WriteMatchState();
+  StartProgram();
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return PacketsReceived() >= 1; }, 20000))
+      << "no packet reached the panel";
+  QElapsedTimer sincePacket;
+  sincePacket.start();
+  const std::size_t first = PacketsReceived();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return PacketsReceived() >= first + 10; }, 20000));
+  const std::size_t counted = PacketsReceived() - first;
+  const qint64 elapsed = sincePacket.elapsed();
+  // Ten packets at a 200 ms tick need close to two seconds; they never come
+  // faster than the tick, however slow the machine.
+  EXPECT_GE(elapsed, static_cast<qint64>(counted - 2) * 200 - 100)
+      << counted << " packets in " << elapsed << " ms";
+  std::printf("[ measured ] %zu packets in %lld ms (%.1f per second)\n", counted,
+              static_cast<long long>(elapsed), counted * 1000.0 / elapsed);
+
+  const std::vector<unsigned char>& bytes = m_panel.Received(0);
+  ASSERT_EQ(bytes.size() % kPacket, 0u) << "torn packet";
+  for (std::size_t at = 0; at + kPacket <= bytes.size(); at += kPacket) {
+    uint32_t kind;
+    std::memcpy(&kind, &bytes[at], 4);
+    ASSERT_EQ(kind, 1u) << "packet at " << at;
+    MatchState sent;
+    std::memcpy(&sent, &bytes[at + 4], sizeof sent);
+    EXPECT_EQ(sent.runFlag, 0);
+    EXPECT_EQ(TeamName(sent.team1), "Home");
+    EXPECT_EQ(TeamName(sent.team2), "Away");
+    EXPECT_EQ(sent.score1, 3);
+    EXPECT_EQ(sent.score2, 2);
+    EXPECT_EQ(sent.timeFormat, 1);
+    EXPECT_EQ(sent.elapsedSeconds, 754);
+  }
+
+  QFile::remove(QString::fromLatin1(kMatchStateFileName));
+  QElapsedTimer untilEnd;
+  untilEnd.start();
+  ASSERT_EQ(::kill(static_cast<pid_t>(m_process.processId()), SIGTERM), 0);
+  ASSERT_TRUE(m_process.waitForFinished(10000)) << "still running after SIGTERM";
+  std::printf("[ measured ] ended %lld ms after SIGTERM\n",
+              static_cast<long long>(untilEnd.elapsed()));
+  EXPECT_EQ(m_process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(m_process.exitCode(), 0);
+
+  QFile saved(QString::fromLatin1(kMatchStateFileName));
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << "SIGTERM left no match state";
+  const QByteArray image = saved.readAll();
+  ASSERT_EQ(image.size(), static_cast<qsizetype>(kMatchStateSize));
+  MatchState reread;
+  std::memcpy(&reread, image.constData(), sizeof reread);
+  EXPECT_EQ(TeamName(reread.team1), "Home");
+  EXPECT_EQ(reread.score1, 3);
+  EXPECT_EQ(reread.elapsedSeconds, 754);
+  // Nothing but the match state is written at the end.
+  EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files).size(), 2);
+}
+
+// Without a match state file the program starts from zeros and ends on
+// SIGINT as on SIGTERM: it leaves a whole match state and does not rewrite the
+// panel configuration.
+TEST_F(ProgramTest, StartsWithoutMatchStateAndEndsOnSigint) {
+  WritePanelConfig();
+  QFile config(QString::fromLatin1(kPanelConfigFileName));
+  ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+  const QByteArray configBefore = config.readAll();
+  config.close();
+  StartProgram();
+
+  // The first packet shows the program is up with its handlers in place.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return PacketsReceived() >= 1; }, 20000));
+  ASSERT_EQ(::kill(static_cast<pid_t>(m_process.processId()), SIGINT), 0);
+  ASSERT_TRUE(m_process.waitForFinished(10000));
+  EXPECT_EQ(m_process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(m_process.exitCode(), 0);
+
+  QFile saved(QString::fromLatin1(kMatchStateFileName));
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), QByteArray(kMatchStateSize, '\0'));
+  ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+  EXPECT_EQ(config.readAll(), configBefore);
+}
+
+}  // namespace
