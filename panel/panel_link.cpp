@@ -1,0 +1,172 @@
+#include "panel/panel_link.h"
+
+#include <cstdio>
+
+#include "platform/net/winsock_errors.h"
+
+namespace {
+
+// Pieces of the status text are formatted in a buffer of this size, and the
+// system's text is cut to one less.
+constexpr std::size_t kWorkBufferSize = 300;
+
+// Calls visit(panel, slot, entry) for every configured slot in index order: a
+// non-zero port in an active panel.
+template <typename Visit>
+void ForEachConfiguredSlot(const PanelConfig& config, Visit&& visit) {
+  for (int panel = 0; panel < kPanelCount; ++panel) {
+    const PanelEntry& entry = config.entries[panel];
+    if (!IsPanelActive(entry)) {
+      continue;
+    }
+    for (int slot = 0; slot < kSlotsPerPanel; ++slot) {
+      if (entry.slots[slot].port != 0) {
+        visit(panel, slot, entry);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+const char* LinkTitle(LinkLevel level) {
+  switch (level) {
+    case LinkLevel::Partial:
+      return "Kelvo & score (partially connected)";
+    case LinkLevel::Full:
+      return "Kelvo & score (full connected)";
+    case LinkLevel::None:
+      break;
+  }
+  return "Kelvo & score (not connected)";
+}
+
+int LinkIcon(LinkLevel level) { return level == LinkLevel::Full ? kIconFull : kIconNotFull; }
+
+PanelLink::PanelLink(const PanelConfig& config, const MatchState& match, std::chrono::milliseconds resolverPass)
+    : m_config(config), m_match(match) {
+  for (std::size_t i = 0; i < m_sockets.size(); ++i) {
+    m_sockets[i] = std::make_unique<ClientSocket>(m_fields[i], m_packet);
+  }
+  m_resolver = std::make_unique<ResolverThread>(m_config, m_fields, resolverPass);
+}
+
+PanelLink::~PanelLink() {
+  // The resolver first: after Stop it touches neither the fields nor the
+  // configuration, even if it is left inside a look-up.
+  m_resolver->Stop();
+}
+
+void PanelLink::StartResolver() { m_resolver->Start(); }
+
+void PanelLink::HoldResolver() { m_resolver->SetControl(ResolverControl::Hold); }
+
+void PanelLink::ReleaseResolver() { m_resolver->SetControl(ResolverControl::Run); }
+
+ResolverControl PanelLink::ResolverState() const { return m_resolver->Control(); }
+
+void PanelLink::CloseAllSockets() {
+  for (auto& socket : m_sockets) {
+    if (socket->State() > ClientSocketState::Resolved) {
+      socket->CloseToIdle();
+    }
+  }
+}
+
+void PanelLink::BroadcastState() {
+  for (int panel = 0; panel < kPanelCount; ++panel) {
+    if (!IsPanelEnabled(m_config.entries[panel])) {
+      continue;
+    }
+    BuildStatePacket(m_match, m_packet);
+    SendToPanel(panel);
+  }
+}
+
+void PanelLink::SendToPanel(int panel) {
+  for (int slot = 0; slot < kSlotsPerPanel; ++slot) {
+    ClientSocket& socket = Socket(SocketIndex(panel, slot));
+    if (socket.State() == ClientSocketState::Connected) {
+      // A refused or partly taken send changes nothing here: the socket keeps
+      // the stream whole, and a broken connection shows as a close notification.
+      (void)socket.Send(&m_packet, static_cast<int>(kStatePacketSize));
+    }
+  }
+}
+
+LinkLevel PanelLink::ComputeLinkLevel() const {
+  int configured = 0;
+  int connected = 0;
+  ForEachConfiguredSlot(m_config, [&](int panel, int slot, const PanelEntry&) {
+    ++configured;
+    if (Socket(SocketIndex(panel, slot)).State() == ClientSocketState::Connected) {
+      ++connected;
+    }
+  });
+  if (configured == 0 || connected == 0) {
+    return LinkLevel::None;
+  }
+  return connected >= configured ? LinkLevel::Full : LinkLevel::Partial;
+}
+
+void PanelLink::UpdateLinkStatus(LinkStatusView& view) {
+  const LinkLevel level = ComputeLinkLevel();
+  m_currentLevel = level;
+  if (level != m_shownLevel) {
+    view.SetLinkTitle(LinkTitle(level));
+    view.SetLinkIcon(LinkIcon(level));
+    m_shownLevel = level;
+  }
+  if (level != LinkLevel::Full) {
+    ReconnectAll();
+  }
+}
+
+void PanelLink::ReconnectAll() {
+  ForEachConfiguredSlot(m_config, [&](int panel, int slot, const PanelEntry& entry) {
+    Socket(SocketIndex(panel, slot)).TryConnect(entry.address, entry.slots[slot].port);
+  });
+}
+
+void PanelLink::BuildLinkStatusText(std::string& text) const {
+  char piece[kWorkBufferSize];
+  ForEachConfiguredSlot(m_config, [&](int panel, int slot, const PanelEntry& entry) {
+    const ClientSocket& socket = Socket(SocketIndex(panel, slot));
+    if (!text.empty() && text.back() != '\n') {
+      text += "\r\n";
+    }
+    // Before the resolver or the sweep has recorded anything on the socket, the
+    // entry shows what they are about to record: the panel's address and the
+    // slot's port.
+    const char* address = socket.Address();
+    uint32_t port = socket.Port();
+    if (address == nullptr) {
+      address = entry.address;
+      port = entry.slots[slot].port;
+    }
+    std::snprintf(piece, sizeof piece, "%.*s:%u  ", static_cast<int>(kAddressSize), address, port);
+    text += piece;
+    if (socket.State() == ClientSocketState::Connected) {
+      text += "* OK connected *";
+      return;
+    }
+    const uint32_t error = socket.LastError();
+    std::snprintf(piece, sizeof piece, "Err: %u  ", error);
+    text += piece;
+    text += SystemErrorText(error).substr(0, kWorkBufferSize - 1);
+  });
+}
+
+bool PanelLink::OnToolTipNeedText(int code, int toolControlId, LinkStatusView& view,
+                                  std::string& statusText) const {
+  if (code != kTtnNeedTextA) {
+    return false;
+  }
+  view.SetToolTipLimits(kToolTipMaxWidth, kToolTipAutoPopMs);
+  if (toolControlId != kStatusIconControlId) {
+    return false;
+  }
+  statusText.clear();
+  BuildLinkStatusText(statusText);
+  return true;
+}
