@@ -9,7 +9,8 @@ void ScanPorts(const char* text, std::size_t capacity, PortSlot (&slots)[kSlotsP
   std::memset(slots, 0, sizeof slots);
   // The scan needs a terminator; a field filled to its end has none, so the
   // text is copied into a terminated buffer first and never read past its field.
-  const std::string terminated(text, strnlen(text, capacity));
+  std::string terminated;
+  if (capacity > 0) terminated.assign(text, strnlen(text, capacity));
   unsigned ports[kSlotsPerPanel] = {};
   std::sscanf(terminated.c_str(), "%u,%u,%u,%u", &ports[0], &ports[1], &ports[2], &ports[3]);
   // Numbers the scan did not reach stay 0, which is also the unused slot.
