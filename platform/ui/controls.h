@@ -1,14 +1,18 @@
 #pragma once
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QWidget>
 #include <array>
 #include <cstdint>
 
 class QIcon;
+class QValidator;
 
 // The edit control. In 8-bit mode (the default) it refuses characters that
 // Windows-1250 lacks, so the operator sees exactly what is stored and sent; the
@@ -30,6 +34,7 @@ class EditControl : public QLineEdit {
   void focusOutEvent(QFocusEvent* e) override;
  private:
   void Reconfigure();
+  QValidator* m_validator = nullptr;  // child
   bool m_ansi = true;
   bool m_digitsOnly = false;
   bool m_upperCase = false;
@@ -78,14 +83,69 @@ class IpAddressControl : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
  private:
+  void FieldEdited(int index);
   std::array<QLineEdit*, 4> m_fields{};  // children
+  bool m_setting = false;  // SetAddress reports one change, not one per field
+};
+
+// A static control showing a text or an icon. With the notify style the
+// builder reports a click as BN_CLICKED (the static's clicked notification
+// has the same code).
+class StaticControl : public QLabel {
+  Q_OBJECT
+ public:
+  explicit StaticControl(QWidget* parent = nullptr);
+ signals:
+  void clicked();
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+ private:
+  bool m_pressed = false;
+};
+
+// An automatic radio button. A click always checks it (a checked one stays
+// checked); the dialog unchecks the other buttons of its group.
+class RadioButtonControl : public QRadioButton {
+  Q_OBJECT
+ public:
+  explicit RadioButtonControl(QWidget* parent = nullptr);
+ protected:
+  void nextCheckState() override;
+};
+
+// An automatic check box. Three-state boxes cycle unchecked, checked,
+// indeterminate, as on the original platform.
+class CheckBoxControl : public QCheckBox {
+  Q_OBJECT
+ public:
+  explicit CheckBoxControl(QWidget* parent = nullptr);
+ protected:
+  void nextCheckState() override;
+};
+
+// The date-time picker: a date field "dd.MM.yyyy" with a calendar pop-up.
+// dateChanged fires for every change; userDateChanged (DTN_DATETIMECHANGE)
+// only for changes the user makes by keyboard, mouse or the calendar.
+class DatePickerControl : public QDateEdit {
+  Q_OBJECT
+ public:
+  explicit DatePickerControl(QWidget* parent = nullptr);
+ signals:
+  void userDateChanged(QDate date);
+ protected:
+  bool event(QEvent* e) override;
+ private:
+  void DateChanged(QDate date);
+  int m_userInput = 0;  // > 0 while an input event of the user is being handled
 };
 
 // Item data of combo boxes: one pointer-sized value per item, as on the
 // original platform (a number, or the address of a record the caller owns).
 quintptr ComboItemData(const QComboBox* combo, int index);
 void SetComboItemData(QComboBox* combo, int index, quintptr data);
-// The index of the first item whose text equals `text` exactly, or -1.
+// The index of the first item whose whole text equals `text`, ignoring case as
+// the original platform's exact search does, or -1.
 int FindComboStringExact(const QComboBox* combo, const QString& text);
 
 // Icon resources by number (the program's own icons in Qt resources, as

@@ -9,6 +9,7 @@
 
 #include "platform/ui/dialog_template.h"
 
+class QPushButton;
 class QTimer;
 
 // A dialog window built from a DialogTemplate. It stands in for the platform's
@@ -103,13 +104,19 @@ class DialogWindow : public QDialog {
  private:
   friend qintptr DeliverWindowMessage(QWidget*, uint32_t, quintptr, qintptr);
   void BuildControls();
+  void ApplyStacking();
+  void ApplyTabOrder();
   void ConnectNotifications(QWidget* control, const ControlTemplate& entry);
+  int RadioGroupBegin(std::size_t index) const;
+  void UncheckRadioGroup(QWidget* checked);
 
   const DialogTemplate& m_template;
   QFont m_font;
   QSizeF m_baseUnits;  // average character width and height of the dialog font
   bool m_created = false;
-  bool m_ending = false;
+  bool m_ending = false;  // EndDialog ran: the window may close
+  int m_result = 2;       // the EndDialog result (IDCANCEL until it runs)
+  QPointer<QPushButton> m_defaultButton;  // the template's default push button, if any
   std::vector<QWidget*> m_order;                 // children, owned by this window
   QHash<const QWidget*, int> m_indexOf;          // control -> index in m_order
   std::vector<uint32_t> m_styles;                // by index in m_order

@@ -1,0 +1,368 @@
+#include "platform/ui/controls.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QFile>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QValidator>
+
+#include "platform/ui/ansi_text.h"
+
+namespace {
+
+// The default limit of an edit when the program sets none.
+constexpr int kDefaultEditLimit = 32767;
+
+// Filters what the user types into an edit. A text is refused when it holds
+// more refused characters (outside the code page, or non-digits in a
+// digits-only edit) than the text the edit showed before: the user cannot add
+// one, but a text the program set is never locked against deleting.
+class EditInputValidator : public QValidator {
+ public:
+  explicit EditInputValidator(QLineEdit* edit) : QValidator(edit) {
+    connect(edit, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_acceptedRefusals = CountRefused(text); });
+  }
+
+  void Configure(bool ansi, bool digitsOnly, bool upperCase) {
+    m_ansi = ansi;
+    m_digitsOnly = digitsOnly;
+    m_upperCase = upperCase;
+    m_acceptedRefusals = CountRefused(static_cast<QLineEdit*>(parent())->text());
+  }
+
+  State validate(QString& input, int& /*pos*/) const override {
+    if (m_upperCase) {
+      // Character by character, so the length (and the cursor) stays.
+      for (QChar& c : input) c = c.toUpper();
+    }
+    return CountRefused(input) > m_acceptedRefusals ? Invalid : Acceptable;
+  }
+
+ private:
+  int CountRefused(const QString& text) const {
+    int refused = 0;
+    for (QChar c : text) {
+      if ((m_digitsOnly && !(c >= u'0' && c <= u'9')) || (m_ansi && !AnsiCanEncode(QString(c))))
+        ++refused;
+    }
+    return refused;
+  }
+
+  bool m_ansi = true;
+  bool m_digitsOnly = false;
+  bool m_upperCase = false;
+  int m_acceptedRefusals = 0;
+};
+
+// One field of the IP address control: up to three digits, at most 255.
+class OctetValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& pos) const override {
+    if (input.size() > 3) return Invalid;
+    for (QChar c : input)
+      if (!(c >= u'0' && c <= u'9')) return Invalid;
+    if (!input.isEmpty() && input.toInt() > 255) {
+      input = QStringLiteral("255");
+      pos = qMin(pos, 3);
+    }
+    return Acceptable;
+  }
+};
+
+}  // namespace
+
+// ---- EditControl ----
+
+EditControl::EditControl(QWidget* parent) : QLineEdit(parent) {
+  m_validator = new EditInputValidator(this);
+  setValidator(m_validator);
+  setMaxLength(kDefaultEditLimit);
+  Reconfigure();
+}
+
+void EditControl::SetAnsi(bool ansi) {
+  m_ansi = ansi;
+  Reconfigure();
+}
+
+void EditControl::SetLimitText(int characters) {
+  setMaxLength(characters > 0 ? characters : kDefaultEditLimit);
+}
+
+void EditControl::SetDigitsOnly(bool on) {
+  m_digitsOnly = on;
+  Reconfigure();
+}
+
+void EditControl::SetUpperCase(bool on) {
+  m_upperCase = on;
+  Reconfigure();
+}
+
+void EditControl::Reconfigure() {
+  static_cast<EditInputValidator*>(m_validator)->Configure(m_ansi, m_digitsOnly, m_upperCase);
+}
+
+void EditControl::focusOutEvent(QFocusEvent* e) {
+  QLineEdit::focusOutEvent(e);
+  // A context menu or a pop-up takes the keyboard only for a moment; the
+  // original platform does not report those as leaving the field.
+  if (e->reason() != Qt::PopupFocusReason) emit focusLost();
+}
+
+// ---- RichEditControl ----
+
+RichEditControl::RichEditControl(QWidget* parent) : QPlainTextEdit(parent) {
+  setTabChangesFocus(true);
+  connect(this, &QPlainTextEdit::textChanged, this, [this] {
+    if (m_notify) emit changed();
+  });
+  // The limit refuses what would go beyond it: the tail of an insertion is
+  // dropped, as the original control truncates a paste.
+  connect(document(), &QTextDocument::contentsChange, this,
+          [this](int position, int /*removed*/, int added) {
+            const int length = document()->characterCount() - 1;
+            if (added <= 0 || length <= m_limit) return;
+            const int excess = qMin(length - m_limit, added);
+            QTextCursor cursor(document());
+            cursor.setPosition(position + added - excess);
+            cursor.setPosition(position + added, QTextCursor::KeepAnchor);
+            const QSignalBlocker blocker(this);
+            cursor.removeSelectedText();
+          });
+}
+
+void RichEditControl::SetLimitText(int characters) {
+  m_limit = characters > 0 ? characters : 32767;
+}
+
+void RichEditControl::focusOutEvent(QFocusEvent* e) {
+  QPlainTextEdit::focusOutEvent(e);
+  if (e->reason() != Qt::PopupFocusReason) emit focusLost();
+}
+
+// ---- IpAddressControl ----
+
+IpAddressControl::IpAddressControl(QWidget* parent) : QWidget(parent) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0) {
+      auto* dot = new QLabel(QStringLiteral("."), this);
+      dot->setAlignment(Qt::AlignCenter);
+      layout->addWidget(dot);
+    }
+    auto* field = new QLineEdit(this);
+    field->setValidator(new OctetValidator(field));
+    field->setAlignment(Qt::AlignCenter);
+    field->setMaxLength(3);
+    // Tab leaves the whole control; the fields after the first are reached
+    // with '.', by typing three digits, or with the mouse.
+    field->setFocusPolicy(i == 0 ? Qt::StrongFocus : Qt::ClickFocus);
+    field->installEventFilter(this);
+    connect(field, &QLineEdit::textChanged, this, [this] {
+      if (!m_setting) emit changed();
+    });
+    connect(field, &QLineEdit::textEdited, this, [this, i] { FieldEdited(i); });
+    layout->addWidget(field, 1);
+    m_fields[i] = field;
+  }
+  setFocusProxy(m_fields[0]);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+uint32_t IpAddressControl::Address() const {
+  uint32_t address = 0;
+  for (QLineEdit* field : m_fields) address = (address << 8) | (field->text().toUInt() & 0xFFu);
+  return address;
+}
+
+void IpAddressControl::SetAddress(uint32_t address) {
+  m_setting = true;
+  for (int i = 0; i < 4; ++i) m_fields[i]->setText(QString::number((address >> (24 - 8 * i)) & 0xFFu));
+  m_setting = false;
+  emit changed();
+}
+
+void IpAddressControl::ClearAddress() {
+  m_setting = true;
+  for (QLineEdit* field : m_fields) field->clear();
+  m_setting = false;
+  emit changed();
+}
+
+bool IpAddressControl::IsBlank() const {
+  for (QLineEdit* field : m_fields)
+    if (!field->text().isEmpty()) return false;
+  return true;
+}
+
+void IpAddressControl::SetReadOnly(bool readOnly) {
+  for (QLineEdit* field : m_fields) field->setReadOnly(readOnly);
+}
+
+void IpAddressControl::FieldEdited(int index) {
+  // A full field moves on to the next one, as the original control does.
+  if (index < 3 && m_fields[index]->text().size() == 3 && m_fields[index]->cursorPosition() == 3) {
+    m_fields[index + 1]->setFocus(Qt::OtherFocusReason);
+    m_fields[index + 1]->selectAll();
+  }
+}
+
+bool IpAddressControl::eventFilter(QObject* watched, QEvent* e) {
+  int index = -1;
+  for (int i = 0; i < 4; ++i)
+    if (watched == m_fields[i]) index = i;
+  if (index < 0) return QWidget::eventFilter(watched, e);
+
+  if (e->type() == QEvent::FocusOut) {
+    auto* focus = static_cast<QFocusEvent*>(e);
+    // The application's focus widget is already the new one here.
+    QWidget* next = QApplication::focusWidget();
+    const bool inside = next != nullptr && (next == this || isAncestorOf(next));
+    if (!inside && focus->reason() != Qt::PopupFocusReason) emit focusLost();
+  } else if (e->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(e);
+    QLineEdit* field = m_fields[index];
+    const bool atStart = field->cursorPosition() == 0 && !field->hasSelectedText();
+    const bool atEnd = field->cursorPosition() == field->text().size() && !field->hasSelectedText();
+    if ((key->text() == QStringLiteral(".") || key->text() == QStringLiteral(" ")) && index < 3) {
+      if (!field->text().isEmpty()) {
+        m_fields[index + 1]->setFocus(Qt::OtherFocusReason);
+        m_fields[index + 1]->selectAll();
+      }
+      return true;
+    }
+    if (key->key() == Qt::Key_Right && atEnd && index < 3) {
+      m_fields[index + 1]->setFocus(Qt::OtherFocusReason);
+      m_fields[index + 1]->setCursorPosition(0);
+      return true;
+    }
+    if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Backspace) && atStart && index > 0) {
+      m_fields[index - 1]->setFocus(Qt::OtherFocusReason);
+      m_fields[index - 1]->setCursorPosition(m_fields[index - 1]->text().size());
+      return key->key() == Qt::Key_Left;
+    }
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+// ---- StaticControl ----
+
+StaticControl::StaticControl(QWidget* parent) : QLabel(parent) {}
+
+void StaticControl::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) m_pressed = true;
+  QLabel::mousePressEvent(e);
+}
+
+void StaticControl::mouseReleaseEvent(QMouseEvent* e) {
+  const bool click = m_pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+  m_pressed = false;
+  QLabel::mouseReleaseEvent(e);
+  if (click) emit clicked();
+}
+
+// ---- RadioButtonControl, CheckBoxControl ----
+
+RadioButtonControl::RadioButtonControl(QWidget* parent) : QRadioButton(parent) {
+  setAutoExclusive(false);
+}
+
+void RadioButtonControl::nextCheckState() {
+  setChecked(true);
+}
+
+CheckBoxControl::CheckBoxControl(QWidget* parent) : QCheckBox(parent) {}
+
+void CheckBoxControl::nextCheckState() {
+  if (!isTristate()) {
+    QCheckBox::nextCheckState();
+    return;
+  }
+  switch (checkState()) {
+    case Qt::Unchecked: setCheckState(Qt::Checked); break;
+    case Qt::Checked: setCheckState(Qt::PartiallyChecked); break;
+    case Qt::PartiallyChecked: setCheckState(Qt::Unchecked); break;
+  }
+}
+
+// ---- DatePickerControl ----
+
+DatePickerControl::DatePickerControl(QWidget* parent) : QDateEdit(parent) {
+  setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  setCalendarPopup(true);
+  connect(this, &QDateEdit::dateChanged, this, &DatePickerControl::DateChanged);
+}
+
+bool DatePickerControl::event(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+    case QEvent::Wheel:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Timer: {  // auto-repeat of the step arrows
+      ++m_userInput;
+      const bool result = QDateEdit::event(e);
+      --m_userInput;
+      return result;
+    }
+    default:
+      return QDateEdit::event(e);
+  }
+}
+
+void DatePickerControl::DateChanged(QDate date) {
+  // While the calendar pop-up is open, every change is the user's choice.
+  const QCalendarWidget* calendar = calendarPopup() ? calendarWidget() : nullptr;
+  const bool popupOpen = calendar != nullptr && calendar->window()->isVisible();
+  if (m_userInput > 0 || popupOpen) emit userDateChanged(date);
+}
+
+// ---- Combo box helpers ----
+
+quintptr ComboItemData(const QComboBox* combo, int index) {
+  const QVariant data = combo->itemData(index, Qt::UserRole);
+  return data.isValid() ? data.value<quintptr>() : 0;
+}
+
+void SetComboItemData(QComboBox* combo, int index, quintptr data) {
+  combo->setItemData(index, QVariant::fromValue<quintptr>(data), Qt::UserRole);
+}
+
+int FindComboStringExact(const QComboBox* combo, const QString& text) {
+  for (int i = 0; i < combo->count(); ++i)
+    if (combo->itemText(i).compare(text, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+// ---- Icons ----
+
+QIcon LoadIconResource(int id) {
+  for (const char* suffix : {".png", ".svg"}) {
+    const QString path = QStringLiteral(":/icons/%1%2").arg(id).arg(QLatin1String(suffix));
+    if (QFile::exists(path)) return QIcon(path);
+  }
+  return {};
+}
+
+void SetStaticIcon(QLabel* label, const QIcon& icon, int size) {
+  if (icon.isNull()) {
+    label->clear();
+    return;
+  }
+  label->setPixmap(icon.pixmap(size, size));
+}
