@@ -1,0 +1,199 @@
+#include "ddx/my_dialog.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <cstring>
+
+#include "platform/ui/ansi_text.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/notify_codes.h"
+#include "platform/ui/window_message.h"
+
+namespace {
+
+MyCDialog::PageSelectingHandler g_pageSelectingHandler = nullptr;
+
+// Columns of the icon size table by the dialog font's height (negative:
+// character height in pixels).
+int FontColumn(int height) {
+  if (height >= -19 && height <= -14) return 0;
+  if (height >= -13 && height <= -11) return 1;
+  if (height == -10 || height == -9) return 2;
+  if (height == -8) return 3;
+  return 4;
+}
+
+}  // namespace
+
+MyCDialog::MyCDialog(const DialogTemplate& dialogTemplate, QWidget* parent)
+    : DialogWindow(dialogTemplate, parent) {}
+
+MyCDialog::~MyCDialog() = default;
+
+bool MyCDialog::OnInitDialog() {
+  DialogWindow::OnInitDialog();
+  SetDialog(this);
+  if (m_pszCaption) setWindowTitle(AnsiToQString(m_pszCaption, std::strlen(m_pszCaption) + 1));
+  return true;
+}
+
+int MyCDialog::DoModalCaption(const char* caption) {
+  m_pszCaption = caption;
+  return DoModal();
+}
+
+bool MyCDialog::OnCommand(int id, int code, QWidget* control) {
+  // The command parameter 1 (IDOK with code 0) comes from Enter and from the
+  // default button alike.
+  if (id == IDOK && code == BN_CLICKED) {
+    if (QWidget* focus = QApplication::focusWidget()) {
+      if (FindEnterKey(focus)) return false;
+      if (m_bEnterNext && ControlId(focus) != IDOK) {
+        NextDialogControl();
+        return false;
+      }
+    }
+  }
+  if (id == IDCANCEL && code == BN_CLICKED && m_bIgnoreCancel) return false;
+  if (control) HandleCommand(id, code, control);
+  return DialogWindow::OnCommand(id, code, control);
+}
+
+bool MyCDialog::OnNotify(int id, int code, QWidget* control) {
+  HandleNotify(id, code, control);
+  return DialogWindow::OnNotify(id, code, control);
+}
+
+bool MyCDialog::OnWndMsg(uint32_t message, quintptr wParam, qintptr lParam, qintptr* result) {
+  int32_t* pending = nullptr;
+  void (MyCDialog::*hook)(quintptr, qintptr) = nullptr;
+  switch (message) {
+    case kMsgPageSelecting:
+      if (g_pageSelectingHandler && g_pageSelectingHandler(this, wParam, lParam, result)) return true;
+      return DialogWindow::OnWndMsg(message, wParam, lParam, result);
+    case kMsgDeferred1:
+      pending = &m_bPending1;
+      hook = &MyCDialog::OnDeferred1;
+      break;
+    case kMsgDeferred2:
+      pending = &m_bPending2;
+      hook = &MyCDialog::OnDeferred2;
+      break;
+    case kMsgDeferred3:
+      pending = &m_bPending3;
+      hook = &MyCDialog::OnDeferred3;
+      break;
+    default:
+      return DialogWindow::OnWndMsg(message, wParam, lParam, result);
+  }
+  if (*pending != 1) return DialogWindow::OnWndMsg(message, wParam, lParam, result);
+  *pending = 0;
+  (this->*hook)(wParam, lParam);
+  return true;
+}
+
+void MyCDialog::SetReadOnly(int lock) {
+  if (lock)
+    LockControls(this);
+  else
+    EnableControls(this);
+}
+
+void MyCDialog::OnPageSelecting(DlgCTabCtrl*, int, int) {}
+void MyCDialog::OnDeferred1(quintptr, qintptr) {}
+void MyCDialog::OnDeferred2(quintptr, qintptr) {}
+void MyCDialog::OnDeferred3(quintptr, qintptr) {}
+void MyCDialog::OnPageShown() {}
+void MyCDialog::OnPageHidden() {}
+
+void MyCDialog::PostDeferred1(quintptr first, qintptr second) {
+  m_bPending1 = 1;
+  PostWindowMessage(this, kMsgDeferred1, first, second);
+}
+
+void MyCDialog::PostDeferred2(quintptr first, qintptr second) {
+  m_bPending2 = 1;
+  PostWindowMessage(this, kMsgDeferred2, first, second);
+}
+
+void MyCDialog::PostDeferred3(quintptr first, qintptr second) {
+  m_bPending3 = 1;
+  PostWindowMessage(this, kMsgDeferred3, first, second);
+}
+
+void MyCDialog::EnableItem(int id, bool enable) {
+  if (IsCreated()) EnableItemNow(id, enable);
+}
+
+void MyCDialog::EnableItemNow(int id, bool enable) {
+  if (QWidget* control = Control(id)) control->setEnabled(enable);
+}
+
+void MyCDialog::EnableItems(int firstId, int lastId, bool enable) {
+  for (QWidget* control = Control(firstId); control; control = NextSibling(control)) {
+    control->setEnabled(enable);
+    if (ControlId(control) == lastId) break;
+  }
+}
+
+int MyCDialog::IconSizeForFont(int requested) {
+  if (m_nFontHeight == 0) m_nFontHeight = DialogFontHeight();
+  static constexpr int kSizes[4][5] = {
+      {32, 24, 16, 16, 48},  // 24
+      {48, 32, 24, 16, 48},  // 32
+      {48, 48, 48, 48, 48},  // 48
+      {24, 16, 16, 16, 32},  // any other request
+  };
+  const int row = requested == 24 ? 0 : requested == 32 ? 1 : requested == 48 ? 2 : 3;
+  return kSizes[row][FontColumn(m_nFontHeight)];
+}
+
+void MyCDialog::SetControlIcon(int id, int iconId, int requested) {
+  QWidget* control = Control(id);
+  if (!control) return;
+  const int size = IconSizeForFont(requested);
+  if (auto* button = qobject_cast<QPushButton*>(control)) {
+    button->setIcon(LoadIconResource(iconId));
+    button->setIconSize(QSize(size, size));
+    return;
+  }
+  const ControlTemplate* info = ControlInfo(control);
+  auto* label = qobject_cast<QLabel*>(control);
+  if (label && info && info->kind == ControlKind::IconStatic)
+    SetStaticIcon(label, LoadIconResource(iconId), size);
+}
+
+void MyCDialog::SetPageSelectingHandler(PageSelectingHandler handler) {
+  g_pageSelectingHandler = handler;
+}
+
+MyCDialog::PageSelectingHandler MyCDialog::GetPageSelectingHandler() {
+  return g_pageSelectingHandler;
+}
+
+// --- MyCPropertyPage.
+
+MyCPropertyPage::MyCPropertyPage(const DialogTemplate& dialogTemplate, QWidget* parent)
+    : DialogWindow(dialogTemplate, parent) {}
+
+MyCPropertyPage::~MyCPropertyPage() = default;
+
+bool MyCPropertyPage::OnInitDialog() {
+  DialogWindow::OnInitDialog();
+  SetDialog(this);
+  return true;
+}
+
+bool MyCPropertyPage::OnCommand(int id, int code, QWidget* control) {
+  if (control) HandleCommand(id, code, control);
+  return DialogWindow::OnCommand(id, code, control);
+}
+
+// Pages route the date pickers' changes too, so that a bound picker on a page
+// keeps its variable current like every other bound control.
+bool MyCPropertyPage::OnNotify(int id, int code, QWidget* control) {
+  HandleNotify(id, code, control);
+  return DialogWindow::OnNotify(id, code, control);
+}
