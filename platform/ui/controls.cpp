@@ -176,8 +176,10 @@ IpAddressControl::IpAddressControl(QWidget* parent) : QWidget(parent) {
     layout->addWidget(field, 1);
     m_fields[i] = field;
   }
+  // The control itself is no stop of the focus chain, its fields are; focus
+  // given to the control goes to the first field.
   setFocusProxy(m_fields[0]);
-  setFocusPolicy(Qt::StrongFocus);
+  setFocusPolicy(Qt::NoFocus);
 }
 
 uint32_t IpAddressControl::Address() const {
@@ -323,6 +325,10 @@ bool DatePickerControl::event(QEvent* e) {
     default:
       return QDateEdit::event(e);
   }
+}
+
+bool DatePickerControl::focusNextPrevChild(bool next) {
+  return QWidget::focusNextPrevChild(next);
 }
 
 void DatePickerControl::DateChanged(QDate date) {

@@ -135,6 +135,8 @@ class DatePickerControl : public QDateEdit {
   void userDateChanged(QDate date);
  protected:
   bool event(QEvent* e) override;
+  // Tab leaves the control instead of walking its day, month and year fields.
+  bool focusNextPrevChild(bool next) override;
  private:
   void DateChanged(QDate date);
   int m_userInput = 0;  // > 0 while an input event of the user is being handled
