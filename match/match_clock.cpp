@@ -25,6 +25,8 @@ bool IsSet(const LocalTime& time) { return time.wYear >= 1900; }
 
 ClockSource::~ClockSource() = default;
 
+std::optional<int64_t> ClockSource::NowSeconds() const { return LocalTimeToSeconds(Now()); }
+
 LocalTime SystemClock::Now() const {
   // localtime_r need not read TZ itself; tzset is cheap once TZ is known.
   tzset();
@@ -33,6 +35,12 @@ LocalTime SystemClock::Now() const {
   std::tm tm{};
   if (localtime_r(&now.tv_sec, &tm) == nullptr) return LocalTime{};
   return FromTm(tm);
+}
+
+std::optional<int64_t> SystemClock::NowSeconds() const {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<int64_t>(now.tv_sec);
 }
 
 std::optional<int64_t> LocalTimeToSeconds(const LocalTime& time) {
@@ -68,7 +76,7 @@ std::optional<LocalTime> SecondsToLocalTime(int64_t seconds) {
 
 void StartClock(MatchState& state, const ClockSource& clock) {
   state.runFlag = 1;
-  const std::optional<int64_t> now = LocalTimeToSeconds(clock.Now());
+  const std::optional<int64_t> now = clock.NowSeconds();
   if (!now) return;
   int64_t start = 0;
   // An elapsed count from a damaged file may be far out of range; an overflow
@@ -88,7 +96,7 @@ void SetClock(MatchState& state, int32_t hours, int32_t minutes, int32_t seconds
 }
 
 void DisplayTick(MatchState& state, const ClockSource& clock) {
-  const std::optional<int64_t> now = LocalTimeToSeconds(clock.Now());
+  const std::optional<int64_t> now = clock.NowSeconds();
   const std::optional<int64_t> start = LocalTimeToSeconds(state.startTime);
   if (state.runFlag == 1 && now && start && IsSet(state.startTime)) {
     int64_t elapsed = 0;

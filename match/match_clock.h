@@ -19,12 +19,18 @@ class ClockSource {
  public:
   virtual ~ClockSource();
   virtual LocalTime Now() const = 0;
+  // The current time as a seconds count. By default Now() converted, which in
+  // the hour repeated when daylight saving ends may be either of two moments;
+  // a source that knows the true count gives it here.
+  virtual std::optional<int64_t> NowSeconds() const;
 };
 
 // The system's local time of day, milliseconds dropped.
 class SystemClock final : public ClockSource {
  public:
   LocalTime Now() const override;
+  // The system's own count, exact in the repeated hour as well.
+  std::optional<int64_t> NowSeconds() const override;
 };
 
 // Local calendar time to seconds count. A year below 1900 means "no time set"

@@ -50,6 +50,18 @@ class FixedClock final : public ClockSource {
   LocalTime m_now{};
 };
 
+// A clock set to a moment on the seconds scale, as the system clock knows it:
+// unambiguous in the hour repeated when daylight saving ends.
+class MomentClock final : public ClockSource {
+ public:
+  explicit MomentClock(int64_t seconds) : m_seconds(seconds) {}
+  LocalTime Now() const override { return SecondsToLocalTime(m_seconds).value(); }
+  std::optional<int64_t> NowSeconds() const override { return m_seconds; }
+
+ private:
+  int64_t m_seconds;
+};
+
 class MatchClockTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -103,6 +115,18 @@ TEST_F(MatchClockTest, StartThenTickCountsOn) {
     m_clock.Set(c.tickAt);
     DisplayTick(state, m_clock);
     EXPECT_EQ(+state.elapsedSeconds, c.expectedElapsed);
+  }
+}
+
+// A clock running into the hour that repeats when daylight saving ends keeps
+// counting true seconds through both passes of that hour.
+TEST_F(MatchClockTest, RunsThroughRepeatedHour) {
+  const int64_t start = 1729987190;  // 2024-10-27 01:59:50 summer time
+  StartClock(m_state, MomentClock(start));
+  ASSERT_EQ(m_state.startTime.wHour, 1);
+  for (int64_t later : {int64_t{15}, int64_t{1800}, int64_t{3600 + 20}, int64_t{2 * 3600 + 5}}) {
+    DisplayTick(m_state, MomentClock(start + later));
+    EXPECT_EQ(+m_state.elapsedSeconds, later);
   }
 }
 
