@@ -1,0 +1,95 @@
+#include "controls/combo_fillers.h"
+
+#include <QComboBox>
+#include <cstring>
+
+#include "controls/combo_boxes.h"
+#include "controls/local_date.h"
+#include "platform/ui/ansi_text.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog_template.h"
+#include "platform/ui/dialog_window.h"
+
+namespace {
+
+QString FromAnsi(const char* text) {
+  return text ? AnsiToQString(text, std::strlen(text)) : QString();
+}
+
+void AddWithData(QComboBox* combo, const QString& text, quintptr data) {
+  const int position = AddComboString(combo, text);
+  if (position >= 0) SetComboItemData(combo, position, data);
+}
+
+// The last year offered, read afresh for every year added, as the fillers always
+// have: a list filled across New Year's Eve may end a year later.
+int64_t LastYear(int32_t yearsAhead) {
+  const std::optional<LocalDate> today = CurrentLocalDate();
+  return today ? int64_t{today->year} + yearsAhead : int64_t{yearsAhead};
+}
+
+}  // namespace
+
+bool IsSortedCombo(const QComboBox* combo) {
+  for (QWidget* ancestor = combo->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+    if (const auto* dialog = qobject_cast<const DialogWindow*>(ancestor)) {
+      if (dialog->ControlId(combo) != 0 || dialog->ControlInfo(combo))
+        return (dialog->ControlStyleBits(combo) & ControlStyle::kSort) != 0;
+    }
+  }
+  return false;
+}
+
+int AddComboString(QComboBox* combo, const QString& text) {
+  if (combo->count() >= combo->maxCount()) return CB_ERRSPACE;
+  int position = combo->count();
+  if (IsSortedCombo(combo)) {
+    // After every item that does not sort behind the new text, so equal texts keep
+    // the order they were added in.
+    position = 0;
+    while (position < combo->count() &&
+           QString::compare(combo->itemText(position), text, Qt::CaseInsensitive) <= 0)
+      ++position;
+  }
+  combo->insertItem(position, text);
+  return position;
+}
+
+void FillComboStrings(QComboBox* combo, const char* const* texts) {
+  if (!texts) return;
+  for (; *texts; ++texts) AddComboString(combo, FromAnsi(*texts));
+}
+
+void FillComboPairs(QComboBox* combo, const ComboPair* pairs) {
+  if (!pairs) return;
+  for (; pairs->text; ++pairs)
+    AddWithData(combo, FromAnsi(pairs->text), static_cast<quintptr>(static_cast<qintptr>(pairs->value)));
+}
+
+const char* TextOfValue(int32_t value, const ComboPair* pairs) {
+  static const char kEmpty[] = "";
+  if (!pairs) return kEmpty;
+  for (; pairs->text; ++pairs) {
+    if (pairs->value == value) return pairs->text;
+  }
+  return kEmpty;
+}
+
+void FillComboOneToTwelve(QComboBox* combo, const char* firstText) {
+  AddWithData(combo, FromAnsi(firstText), 0);
+  for (uint32_t n = 1; n <= 12; ++n) AddWithData(combo, QString::number(n), n);
+}
+
+void FillComboYears(QComboBox* combo, int32_t firstYear, int32_t yearsAhead) {
+  for (int64_t year = firstYear; year <= LastYear(yearsAhead); ++year) {
+    // "%u" of the 32-bit value, as the list always showed it.
+    const uint32_t shown = static_cast<uint32_t>(year);
+    AddWithData(combo, QString::number(shown), shown);
+  }
+}
+
+void FillComboYearsWithFirst(QComboBox* combo, int32_t firstYear, int32_t yearsAhead,
+                             const char* firstText) {
+  AddWithData(combo, FromAnsi(firstText), 0);
+  FillComboYears(combo, firstYear, yearsAhead);
+}
