@@ -1,1 +1,423 @@
+#include "panel/panel_link.h"
+
+#include <QTest>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/net/winsock_errors.h"
+#include "tests/support/test_panel_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kWaitMs = 5000;
+
+// Records what the link status shows.
+class RecordingView : public LinkStatusView {
+ public:
+  std::vector<std::string> titles;
+  std::vector<int> icons;
+  std::vector<std::pair<int, int>> toolTipLimits;
+
+  void SetLinkTitle(const char* title) override { titles.emplace_back(title); }
+  void SetLinkIcon(int iconId) override { icons.push_back(iconId); }
+  void SetToolTipLimits(int maxWidth, int autoPopMs) override { toolTipLimits.emplace_back(maxWidth, autoPopMs); }
+};
+
+class PanelLinkTest : public testing::Test {
+ protected:
+  PanelConfig m_config{};
+  MatchState m_match{};
+  RecordingView m_view;
+  PanelLink m_link{m_config, m_match, 2ms};
+
+  void SetPanel(int panel, uint8_t enable, const char* address, std::initializer_list<uint32_t> ports) {
+    PanelEntry& entry = m_config.entries[panel];
+    entry.enable = enable;
+    std::memset(entry.address, 0, sizeof entry.address);
+    std::strncpy(entry.address, address, sizeof entry.address);
+    std::memset(entry.slots, 0, sizeof entry.slots);
+    int slot = 0;
+    for (uint32_t port : ports) {
+      entry.slots[slot++].port = port;
+    }
+  }
+
+  ClientSocketState StateOf(int index) const { return m_link.Socket(index).State(); }
+
+  // Runs the 500 ms check as often as the event loop allows until done holds.
+  bool Drive(const std::function<bool()>& done) {
+    return QTest::qWaitFor(
+        [&] {
+          m_link.UpdateLinkStatus(m_view);
+          return done();
+        },
+        kWaitMs);
+  }
+
+  std::string StatusText() const {
+    std::string text;
+    m_link.BuildLinkStatusText(text);
+    return text;
+  }
+};
+
+std::string Port(uint16_t port) { return std::to_string(port); }
+
+// Panel 1 with two of its four slots connected, the other panels disabled
+// (one of them pointing at a listening panel): each broadcast makes exactly two
+// sends of 144 bytes, each the kind word 1 and the match state.
+TEST_F(PanelLinkTest, TwoConnectedSlotsGetOnePacketEachPerBroadcast) {
+  TestPanelServer first, second, refusing, disabled;
+  ASSERT_TRUE(first.Listen());
+  ASSERT_TRUE(second.Listen());
+  ASSERT_TRUE(refusing.Bind());
+  ASSERT_TRUE(disabled.Listen());
+  SetPanel(0, 1, "127.0.0.1", {first.Port(), refusing.Port(), second.Port(), 0});
+  SetPanel(1, 0, "127.0.0.1", {disabled.Port()});
+  m_link.StartResolver();
+  ASSERT_TRUE(Drive([&] {
+    return StateOf(0) == ClientSocketState::Connected && StateOf(2) == ClientSocketState::Connected;
+  }));
+  EXPECT_EQ(m_link.CurrentLevel(), LinkLevel::Partial);
+
+  std::strcpy(m_match.team1, "Home");
+  m_match.score1 = 3;
+  constexpr int kBroadcasts = 3;
+  for (int i = 0; i < kBroadcasts; ++i) {
+    m_match.elapsedSeconds = i;
+    m_link.BroadcastState();
+  }
+  const std::size_t expected = kBroadcasts * kStatePacketSize;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return first.TotalBytesReceived() >= expected && second.TotalBytesReceived() >= expected; }, kWaitMs));
+  QTest::qWait(50);
+  for (TestPanelServer* panel : {&first, &second}) {
+    const std::vector<unsigned char>& stream = panel->Received(panel->AcceptedCount() - 1);
+    ASSERT_EQ(stream.size(), expected);
+    for (int i = 0; i < kBroadcasts; ++i) {
+      const unsigned char* packet = stream.data() + i * kStatePacketSize;
+      EXPECT_EQ(std::vector<unsigned char>(packet, packet + 4), (std::vector<unsigned char>{1, 0, 0, 0}));
+      m_match.elapsedSeconds = i;
+      EXPECT_EQ(std::memcmp(packet + 4, &m_match, kMatchStateSize), 0) << i;
+      EXPECT_STREQ(reinterpret_cast<const char*>(packet + 8), "Home");
+      EXPECT_EQ(packet[108], 3);
+    }
+  }
+  EXPECT_EQ(disabled.AcceptedCount(), 0);
+}
+
+// A peer that closes: the socket becomes Idle with last error 0, is resolved
+// again and reconnected by the following sweeps.
+TEST_F(PanelLinkTest, PeerCloseIsResolvedAgainAndReconnected) {
+  TestPanelServer panel;
+  ASSERT_TRUE(panel.Listen());
+  SetPanel(0, 1, "127.0.0.1", {panel.Port()});
+  m_link.StartResolver();
+  ASSERT_TRUE(Drive([&] { return StateOf(0) == ClientSocketState::Connected; }));
+
+  // Held, the resolver leaves the Idle socket alone so that it can be seen.
+  m_link.HoldResolver();
+  panel.CloseConnections();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return StateOf(0) == ClientSocketState::Idle; }, kWaitMs));
+  EXPECT_EQ(m_link.Socket(0).LastError(), 0u);
+  EXPECT_FALSE(m_link.Socket(0).IsOpen());
+  EXPECT_EQ(StatusText(), "127.0.0.1:" + Port(panel.Port()) + "  Err: 0  " + SystemErrorText(0));
+
+  m_link.ReleaseResolver();
+  ASSERT_TRUE(Drive([&] { return StateOf(0) == ClientSocketState::Connected; }));
+  EXPECT_EQ(panel.AcceptedCount(), 2);
+}
+
+// Closing all sockets closes the handles of Created, Connecting and Connected
+// sockets and makes them Idle; Idle and Resolved ones keep state, endpoint and
+// last error; no last error changes.
+TEST_F(PanelLinkTest, CloseAllSocketsActsOnSocketsWithHandles) {
+  TestPanelServer panel, refusing;
+  ASSERT_TRUE(panel.Listen());
+  ASSERT_TRUE(refusing.Bind());
+  auto resolve = [&](int index, uint16_t port) {
+    sockaddr_in endpoint{};
+    endpoint.sin_family = AF_INET;
+    endpoint.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    endpoint.sin_port = htons(port);
+    ClientSocketFields& fields = m_link.Socket(index).Fields();
+    fields.SetEndpoint(endpoint);
+    fields.SetState(ClientSocketState::Resolved);
+  };
+  m_link.Socket(0).Fields().SetLastError(10022);  // Idle, name not resolved
+  resolve(1, panel.Port());                      // Resolved, no handle
+  resolve(2, refusing.Port());                   // Created after a refusal
+  resolve(4, panel.Port());                      // Connected
+  m_link.Socket(2).ConnectStep();
+  m_link.Socket(4).ConnectStep();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return StateOf(2) == ClientSocketState::Created && StateOf(4) == ClientSocketState::Connected; },
+      kWaitMs));
+  resolve(3, panel.Port());  // Connecting: its notification has not been handled yet
+  m_link.Socket(3).ConnectStep();
+  ASSERT_EQ(StateOf(3), ClientSocketState::Connecting);
+
+  m_link.CloseAllSockets();
+
+  const struct {
+    int index;
+    ClientSocketState state;
+    uint32_t lastError;
+  } expected[] = {
+      {0, ClientSocketState::Idle, 10022}, {1, ClientSocketState::Resolved, 0},
+      {2, ClientSocketState::Idle, 10061}, {3, ClientSocketState::Idle, 0},
+      {4, ClientSocketState::Idle, 0},
+  };
+  for (const auto& e : expected) {
+    EXPECT_EQ(StateOf(e.index), e.state) << e.index;
+    EXPECT_EQ(m_link.Socket(e.index).LastError(), e.lastError) << e.index;
+    EXPECT_FALSE(m_link.Socket(e.index).IsOpen()) << e.index;
+  }
+  EXPECT_EQ(ntohs(m_link.Socket(1).Fields().Endpoint().sin_port), panel.Port());
+  // The panel sees its connection closed, and no notification revives a socket.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel.OpenConnectionCount() == 0 && panel.AcceptedCount() >= 1; },
+                              kWaitMs));
+  QTest::qWait(50);
+  EXPECT_EQ(StateOf(3), ClientSocketState::Idle);
+  EXPECT_EQ(StateOf(4), ClientSocketState::Idle);
+
+  // The Resolved socket connects at the next sweep to the endpoint it kept.
+  SetPanel(0, 1, "127.0.0.1", {1, panel.Port()});
+  std::strcpy(m_config.entries[0].address, "127.0.0.9");
+  m_link.Socket(1).ConnectStep();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return StateOf(1) == ClientSocketState::Connected; }, kWaitMs));
+}
+
+// A name that does not resolve: Idle with 10022, shown with the system's text.
+TEST_F(PanelLinkTest, UnresolvedNameShowsInvalidArgument) {
+  SetPanel(0, 1, "no such panel", {701});
+  m_link.StartResolver();
+  ASSERT_TRUE(Drive([&] { return m_link.Socket(0).LastError() == 10022; }));
+  EXPECT_EQ(StateOf(0), ClientSocketState::Idle);
+  EXPECT_EQ(StatusText(), "no such panel:701  Err: 10022  " + SystemErrorText(10022));
+  EXPECT_EQ(SystemErrorText(10022), "Invalid argument\r\n");
+}
+
+// Port 70000 connects to 4464 (the low 16 bits) while the status text lists 70000.
+TEST_F(PanelLinkTest, PortAbove65535UsesItsLowBits) {
+  if (!TestPanelServer::IsPortFree(4464)) {
+    GTEST_SKIP() << "port 4464 is in use on this machine";
+  }
+  TestPanelServer panel;
+  ASSERT_TRUE(panel.Listen(4464));
+  SetPanel(0, 1, "127.0.0.1", {70000});
+  m_link.StartResolver();
+  ASSERT_TRUE(Drive([&] { return StateOf(0) == ClientSocketState::Connected; }));
+  EXPECT_EQ(panel.AcceptedCount(), 1);
+  EXPECT_EQ(m_link.Socket(0).Port(), 70000u);
+  EXPECT_EQ(StatusText(), "127.0.0.1:70000  * OK connected *");
+}
+
+// No configured slot: level None, nothing shown, empty status text.
+TEST_F(PanelLinkTest, NothingConfiguredStaysNoneAndSilent) {
+  SetPanel(0, 1, "", {700});       // enabled without an address: not active
+  SetPanel(1, 0, "127.0.0.1", {700});  // disabled
+  m_link.StartResolver();
+  for (int i = 0; i < 5; ++i) {
+    m_link.UpdateLinkStatus(m_view);
+    QTest::qWait(5);
+  }
+  EXPECT_EQ(m_link.CurrentLevel(), LinkLevel::None);
+  EXPECT_TRUE(m_view.titles.empty());
+  EXPECT_TRUE(m_view.icons.empty());
+  EXPECT_EQ(StatusText(), "");
+}
+
+// Partial, then None when the panels go away: title and icon change exactly at
+// the level changes, icon 134 set again for None.
+TEST_F(PanelLinkTest, PartialThenNoneChangesTitleAndIcon) {
+  TestPanelServer a, b, refusing;
+  ASSERT_TRUE(a.Listen());
+  ASSERT_TRUE(b.Listen());
+  ASSERT_TRUE(refusing.Bind());
+  SetPanel(0, 1, "127.0.0.1", {a.Port(), b.Port(), refusing.Port(), refusing.Port()});
+  m_link.StartResolver();
+  ASSERT_TRUE(Drive([&] { return m_link.CurrentLevel() == LinkLevel::Partial && m_link.ComputeLinkLevel() ==
+                                     LinkLevel::Partial && StateOf(0) == ClientSocketState::Connected &&
+                                     StateOf(1) == ClientSocketState::Connected; }));
+  EXPECT_EQ(m_view.titles, std::vector<std::string>{"Kelvo & score (partially connected)"});
+  EXPECT_EQ(m_view.icons, std::vector<int>{134});
+
+  a.StopListening();
+  b.StopListening();
+  a.CloseConnections();
+  b.CloseConnections();
+  ASSERT_TRUE(Drive([&] { return m_link.CurrentLevel() == LinkLevel::None; }));
+  EXPECT_EQ(m_view.titles, (std::vector<std::string>{"Kelvo & score (partially connected)",
+                                                     "Kelvo & score (not connected)"}));
+  EXPECT_EQ(m_view.icons, (std::vector<int>{134, 134}));
+  EXPECT_EQ(m_link.ShownLevel(), LinkLevel::None);
+}
+
+// Every configured slot connected: Full with its title and icon 244, and the
+// check makes no further connect steps (the sweep would record the address).
+TEST_F(PanelLinkTest, FullShowsIcon244AndStopsSweeping) {
+  TestPanelServer a, b, c;
+  ASSERT_TRUE(a.Listen());
+  ASSERT_TRUE(b.Listen());
+  ASSERT_TRUE(c.Listen());
+  SetPanel(0, 1, "127.0.0.1", {a.Port(), b.Port()});
+  SetPanel(2, 1, "127.0.0.1", {c.Port()});
+  m_link.StartResolver();
+  ASSERT_TRUE(Drive([&] { return m_link.CurrentLevel() == LinkLevel::Full; }));
+  EXPECT_EQ(m_view.titles.back(), "Kelvo & score (full connected)");
+  EXPECT_EQ(m_view.icons.back(), 244);
+  const std::size_t shown = m_view.titles.size();
+
+  m_link.Socket(SocketIndex(2, 0)).Fields().SetAddress(nullptr);
+  m_link.UpdateLinkStatus(m_view);
+  m_link.UpdateLinkStatus(m_view);
+  EXPECT_EQ(m_link.Socket(SocketIndex(2, 0)).Address(), nullptr);
+  EXPECT_EQ(m_view.titles.size(), shown);
+  EXPECT_EQ(m_view.icons.size(), shown);
+}
+
+// The status text: "\r\n" between entries only where the previous entry did
+// not end its own line, nothing after the last one.
+TEST_F(PanelLinkTest, StatusTextSeparatesEntries) {
+  TestPanelServer a, b, refusing;
+  ASSERT_TRUE(a.Listen());
+  ASSERT_TRUE(b.Listen());
+  ASSERT_TRUE(refusing.Bind());
+  SetPanel(0, 1, "127.0.0.1", {a.Port(), b.Port()});
+  SetPanel(1, 1, "127.0.0.1", {refusing.Port()});
+  SetPanel(3, 1, "127.0.0.1", {a.Port()});
+  m_link.StartResolver();
+  ASSERT_TRUE(Drive([&] {
+    return StateOf(0) == ClientSocketState::Connected && StateOf(1) == ClientSocketState::Connected &&
+           StateOf(12) == ClientSocketState::Connected && m_link.Socket(4).LastError() == 10061;
+  }));
+  const std::string ok = "  * OK connected *";
+  EXPECT_EQ(StatusText(), "127.0.0.1:" + Port(a.Port()) + ok + "\r\n" +       //
+                              "127.0.0.1:" + Port(b.Port()) + ok + "\r\n" +   //
+                              "127.0.0.1:" + Port(refusing.Port()) + "  Err: 10061  Connection refused\r\n" +
+                              "127.0.0.1:" + Port(a.Port()) + ok);
+}
+
+// Before anything is recorded on a socket, its entry shows the panel's address
+// and the slot's port, with last error 0.
+TEST_F(PanelLinkTest, StatusTextBeforeAnyAddressWasRecorded) {
+  SetPanel(0, 1, "10.0.0.5", {700, 701});
+  EXPECT_EQ(StatusText(), "10.0.0.5:700  Err: 0  Success\r\n10.0.0.5:701  Err: 0  Success\r\n");
+}
+
+// A 60-character address without a terminating zero is shown up to its field's end.
+TEST_F(PanelLinkTest, StatusTextTakesAFullAddressFieldToItsEnd) {
+  SetPanel(0, 1, "", {700});
+  std::memset(m_config.entries[0].address, 'a', kAddressSize);
+  EXPECT_EQ(StatusText(), std::string(kAddressSize, 'a') + ":700  Err: 0  Success\r\n");
+}
+
+// The tooltip request: only narrow-text requests set the tip's limits, only
+// the status icon's is answered, with a freshly built text.
+TEST_F(PanelLinkTest, ToolTipRequests) {
+  SetPanel(0, 1, "10.0.0.5", {700});
+  const struct {
+    int code;
+    int tool;
+    bool handled;
+    bool limitsSet;
+  } cases[] = {
+      {-530, kStatusIconControlId, false, false},  // the wide-text request
+      {kTtnNeedTextA, 1000, false, true},
+      {kTtnNeedTextA, kStatusIconControlId, true, true},
+  };
+  for (const auto& c : cases) {
+    RecordingView view;
+    std::string text = "old text";
+    EXPECT_EQ(m_link.OnToolTipNeedText(c.code, c.tool, view, text), c.handled) << c.code << " " << c.tool;
+    EXPECT_EQ(view.toolTipLimits.size(), c.limitsSet ? 1u : 0u);
+    if (c.limitsSet) {
+      EXPECT_EQ(view.toolTipLimits[0], std::make_pair(600, 20000));
+    }
+    EXPECT_EQ(text, c.handled ? "10.0.0.5:700  Err: 0  Success\r\n" : "old text");
+  }
+}
+
+// A panel that stops reading: broadcasts go on until the kernel buffers are
+// full, each socket never holds more than one packet's tail, and when the
+// panel reads again it finds only whole packets, in order.
+TEST_F(PanelLinkTest, StalledPanelReceivesOnlyWholePackets) {
+  TestPanelServer panel;
+  ASSERT_TRUE(panel.Listen());
+  SetPanel(0, 1, "127.0.0.1", {panel.Port(), panel.Port()});
+  m_link.StartResolver();
+  ASSERT_TRUE(Drive([&] { return m_link.CurrentLevel() == LinkLevel::Full; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel.AcceptedCount() == 2; }, kWaitMs));
+  panel.SetReading(false);
+
+  std::strcpy(m_match.team2, "Away");
+  bool pendingSeen = false;
+  int64_t broadcasts = 0;
+  // 120000 packets (17 MB) overfill the loopback buffers many times over.
+  for (; broadcasts < 120000; ++broadcasts) {
+    m_match.elapsedSeconds = broadcasts;
+    m_link.BroadcastState();
+    for (int index : {0, 1}) {
+      ASSERT_LT(m_link.Socket(index).PendingBytes(), kStatePacketSize);
+      pendingSeen = pendingSeen || m_link.Socket(index).PendingBytes() > 0;
+    }
+    if (broadcasts % 256 == 0) {
+      QCoreApplication::processEvents();
+    }
+  }
+  EXPECT_EQ(StateOf(0), ClientSocketState::Connected);
+
+  panel.SetReading(true);
+  std::size_t lastTotal = 0;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const std::size_t total = panel.TotalBytesReceived();
+        const bool settled = total == lastTotal && m_link.Socket(0).PendingBytes() == 0 &&
+                             m_link.Socket(1).PendingBytes() == 0;
+        lastTotal = total;
+        return settled && total > 0;
+      },
+      20000));
+  panel.ReadAvailable();  // what the kernel still holds, should the loop have missed a wake-up
+  for (int connection : {0, 1}) {
+    const std::vector<unsigned char>& stream = panel.Received(connection);
+    ASSERT_EQ(stream.size() % kStatePacketSize, 0u);
+    ASSERT_LT(stream.size(), static_cast<std::size_t>(broadcasts) * kStatePacketSize) << "nothing was skipped";
+    int64_t previous = -1;
+    for (std::size_t offset = 0; offset < stream.size(); offset += kStatePacketSize) {
+      StatePacket packet;
+      std::memcpy(&packet, stream.data() + offset, kStatePacketSize);
+      ASSERT_EQ(packet.kind, 1u) << offset;
+      MatchState state;
+      std::memcpy(static_cast<void*>(&state), packet.matchState, kMatchStateSize);
+      const int64_t elapsed = state.elapsedSeconds;
+      ASSERT_GT(elapsed, previous) << offset;
+      ASSERT_STREQ(state.team2, "Away") << offset;
+      previous = elapsed;
+    }
+  }
+  (void)pendingSeen;  // whether a tail was ever pending depends on the kernel
+}
+
+// The link ends promptly with the resolver running and looking names up.
+TEST(PanelLinkLifetimeTest, EndsWithTheResolverRunning) {
+  PanelConfig config{};
+  MatchState match{};
+  config.entries[0].enable = 1;
+  std::strcpy(config.entries[0].address, "no such panel");
+  config.entries[0].slots[0].port = 700;
+  auto link = std::make_unique<PanelLink>(config, match, 1ms);
+  link->StartResolver();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link->Resolver().CompletedPasses() > 2; }, kWaitMs));
+  link.reset();
+}
+
+}  // namespace

@@ -174,6 +174,9 @@ bool TestPanelServer::IsPortFree(uint16_t port) {
   if (fd < 0) {
     return false;
   }
+  // A connection of an earlier run lingering in TIME_WAIT does not count.
+  const int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   const sockaddr_in address = LoopbackAddress(port);
   const bool free = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
   ::close(fd);

@@ -41,7 +41,7 @@ class TestPanelServer {
   // Reads whatever the sockets hold right now, without waiting for the event loop.
   void ReadAvailable();
 
-  // True when free: a port that nothing on 127.0.0.1 is bound to.
+  // True when a listener could bind 127.0.0.1:port now.
   [[nodiscard]] static bool IsPortFree(uint16_t port);
 
  private:
