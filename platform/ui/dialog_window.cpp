@@ -278,6 +278,40 @@ void DialogWindow::NextDialogControl() {
   focusNextChild();
 }
 
+void DialogWindow::DestroyWindow() {
+  if (!m_created) return;
+  hide();
+  for (QTimer* timer : std::as_const(m_timers)) timer->stop();
+  for (QWidget* control : m_order) {
+    QObject::disconnect(control, nullptr, this, nullptr);
+    control->hide();
+    control->deleteLater();
+  }
+  m_order.clear();
+  m_indexOf.clear();
+  m_styles.clear();
+  m_defaultButton = nullptr;
+  m_created = false;
+}
+
+bool DialogWindow::ReplaceControl(int id, QWidget* replacement) {
+  QWidget* old = Control(id);
+  if (old == nullptr || replacement == nullptr || replacement == old) return false;
+  const int index = m_indexOf.value(old);
+  if (replacement->parentWidget() != this) replacement->setParent(this);
+  QObject::disconnect(old, nullptr, this, nullptr);
+  m_indexOf.remove(old);
+  m_indexOf.insert(replacement, index);
+  m_order[static_cast<std::size_t>(index)] = replacement;
+  if (m_defaultButton == old) m_defaultButton = nullptr;
+  ConnectNotifications(replacement, m_template.controls[static_cast<std::size_t>(index)]);
+  old->hide();
+  old->deleteLater();
+  ApplyStacking();
+  ApplyTabOrder();
+  return true;
+}
+
 void DialogWindow::SetTimer(int id, int milliseconds) {
   QTimer*& timer = m_timers[id];
   if (timer == nullptr) {

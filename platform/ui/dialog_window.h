@@ -68,6 +68,16 @@ class DialogWindow : public QDialog {
   // Moves the focus to the next tab-stop control, as the Tab key does.
   void NextDialogControl();
 
+  // Destroys the controls so that Create can build them afresh (a page that
+  // exists only while it is shown). The dialog object, its title and its timers'
+  // ids stay; running timers stop. The old controls are hidden at once and
+  // deleted from the event loop, so a control's own handler may end its window.
+  void DestroyWindow();
+  // Puts `replacement` in the place of control `id`: same id, style bits,
+  // window order and tab position, with its notifications connected; the old
+  // control is hidden and deleted later. False when no control has that id.
+  bool ReplaceControl(int id, QWidget* replacement);
+
   // Window timers by id: one QTimer per id; SetTimer on a running id restarts it.
   void SetTimer(int id, int milliseconds);
   void KillTimer(int id);
