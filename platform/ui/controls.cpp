@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -125,23 +126,37 @@ RichEditControl::RichEditControl(QWidget* parent) : QPlainTextEdit(parent) {
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
     if (m_notify) emit changed();
   });
-  // The limit refuses what would go beyond it: the tail of an insertion is
-  // dropped, as the original control truncates a paste.
-  connect(document(), &QTextDocument::contentsChange, this,
-          [this](int position, int /*removed*/, int added) {
-            const int length = document()->characterCount() - 1;
-            if (added <= 0 || length <= m_limit) return;
-            const int excess = qMin(length - m_limit, added);
-            QTextCursor cursor(document());
-            cursor.setPosition(position + added - excess);
-            cursor.setPosition(position + added, QTextCursor::KeepAnchor);
-            const QSignalBlocker blocker(this);
-            cursor.removeSelectedText();
-          });
 }
 
 void RichEditControl::SetLimitText(int characters) {
   m_limit = characters > 0 ? characters : 32767;
+}
+
+int RichEditControl::RoomFor(int replaced) const {
+  return m_limit - (document()->characterCount() - 1 - replaced);
+}
+
+void RichEditControl::keyPressEvent(QKeyEvent* e) {
+  // The limit holds what the user types (the program may set longer text,
+  // as on the original platform): a character that would go beyond it is
+  // refused. Line breaks count as one character.
+  const bool inserts = !e->text().isEmpty() && e->text().at(0).isPrint();
+  const bool newLine = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  if ((inserts || newLine) && !isReadOnly() &&
+      RoomFor(static_cast<int>(textCursor().selectedText().size())) < (newLine ? 1 : e->text().size())) {
+    e->accept();
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(e);
+}
+
+void RichEditControl::insertFromMimeData(const QMimeData* source) {
+  // A paste or a drop keeps only as much as fits, as the original control does.
+  if (source == nullptr || !source->hasText()) return;
+  const int room = RoomFor(static_cast<int>(textCursor().selectedText().size()));
+  if (room <= 0) return;
+  textCursor().insertText(source->text().left(room));
+  ensureCursorVisible();
 }
 
 void RichEditControl::focusOutEvent(QFocusEvent* e) {
@@ -370,5 +385,10 @@ void SetStaticIcon(QLabel* label, const QIcon& icon, int size) {
     label->clear();
     return;
   }
-  label->setPixmap(icon.pixmap(size, size));
+  // The icon is shown at the size asked for, scaled from its nearest image
+  // as the original platform loads icons at a requested size.
+  QPixmap pixmap = icon.pixmap(size, size);
+  if (pixmap.deviceIndependentSize().toSize() != QSize(size, size))
+    pixmap = pixmap.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  label->setPixmap(pixmap);
 }

@@ -40,8 +40,9 @@ class EditControl : public QLineEdit {
   bool m_upperCase = false;
 };
 
-// The rich edit control: multi-line text with a character limit. Change
-// notifications are off until SetChangeNotify(true), as on the original platform.
+// The rich edit control: multi-line text with a character limit on what the
+// user enters. Change notifications are off until SetChangeNotify(true), as on
+// the original platform.
 class RichEditControl : public QPlainTextEdit {
   Q_OBJECT
  public:
@@ -57,7 +58,10 @@ class RichEditControl : public QPlainTextEdit {
   void focusLost();
  protected:
   void focusOutEvent(QFocusEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void insertFromMimeData(const QMimeData* source) override;
  private:
+  int RoomFor(int replaced) const;  // characters the user may still add
   int m_limit = 32767;
   bool m_notify = false;
   bool m_ansi = true;

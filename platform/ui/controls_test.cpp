@@ -1,0 +1,216 @@
+#include "platform/ui/controls.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QIcon>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+// Types one character as the keyboard would, whatever the character.
+void TypeChar(QWidget* target, const QString& character) {
+  QTest::sendKeyEvent(QTest::Press, target, Qt::Key_unknown, character, Qt::NoModifier);
+  QTest::sendKeyEvent(QTest::Release, target, Qt::Key_unknown, character, Qt::NoModifier);
+}
+
+void TypeText(QWidget* target, const QString& text) {
+  for (QChar c : text) TypeChar(target, QString(c));
+}
+
+// Types into whichever widget has the focus at each key, as a user does.
+void TypeIntoFocus(const char* keys) {
+  for (const char* k = keys; *k; ++k) QTest::keyClick(QApplication::focusWidget(), *k);
+}
+
+// What an 8-bit edit keeps of what the user types, by style.
+TEST(EditControl, FiltersTypedInput) {
+  const struct {
+    const char* what;
+    bool ansi;
+    bool digits;
+    bool upper;
+    int limit;
+    QString typed;
+    QString kept;
+  } cases[] = {
+      {"code page letters", true, false, false, 0, QStringLiteral("čř€ß"), QStringLiteral("čř€ß")},
+      {"letters the code page lacks", true, false, false, 0, QStringLiteral("añ漢b"), QStringLiteral("ab")},
+      {"16-bit edit takes all", false, false, false, 0, QStringLiteral("añ漢"), QStringLiteral("añ漢")},
+      {"limit of 5 bytes", true, false, false, 5, QStringLiteral("abcdefgh"), QStringLiteral("abcde")},
+      {"limit counts one per letter", true, false, false, 3, QStringLiteral("čřžš"), QStringLiteral("čřž")},
+      {"digits only", true, true, false, 0, QStringLiteral("1a2-3 "), QStringLiteral("123")},
+      {"upper case", true, false, true, 0, QStringLiteral("abčx1"), QStringLiteral("ABČX1")},
+      {"upper case and digits", true, true, true, 0, QStringLiteral("a1b2"), QStringLiteral("12")},
+  };
+  for (const auto& c : cases) {
+    EditControl edit;
+    edit.SetAnsi(c.ansi);
+    edit.SetDigitsOnly(c.digits);
+    edit.SetUpperCase(c.upper);
+    edit.SetLimitText(c.limit);
+    TypeText(&edit, c.typed);
+    EXPECT_EQ(edit.text(), c.kept) << c.what;
+  }
+}
+
+// Text the program sets that the filter would refuse never locks the user
+// out of editing it.
+TEST(EditControl, ProgramTextStaysEditable) {
+  EditControl edit;
+  edit.SetDigitsOnly(true);
+  edit.setText(QStringLiteral("-5"));
+  EXPECT_EQ(edit.text(), QStringLiteral("-5"));
+  edit.setCursorPosition(2);
+  QTest::keyClick(&edit, Qt::Key_Backspace);
+  EXPECT_EQ(edit.text(), QStringLiteral("-"));
+  TypeText(&edit, QStringLiteral("7"));
+  EXPECT_EQ(edit.text(), QStringLiteral("-7"));
+  edit.setCursorPosition(1);
+  QTest::keyClick(&edit, Qt::Key_Backspace);
+  EXPECT_EQ(edit.text(), QStringLiteral("7"));
+  TypeText(&edit, QStringLiteral("x"));
+  EXPECT_EQ(edit.text(), QStringLiteral("7"));
+}
+
+// Limit 0 means the platform's maximum.
+TEST(EditControl, LimitZeroIsDefault) {
+  EditControl edit;
+  edit.SetLimitText(5);
+  EXPECT_EQ(edit.maxLength(), 5);
+  edit.SetLimitText(0);
+  EXPECT_EQ(edit.maxLength(), 32767);
+}
+
+// A rich edit drops what goes beyond its limit and reports changes only
+// while change notifications are on.
+TEST(RichEditControl, LimitAndChangeNotify) {
+  struct PastableRichEdit : RichEditControl {
+    using RichEditControl::insertFromMimeData;
+  } edit;
+  QSignalSpy changed(&edit, &RichEditControl::changed);
+  edit.SetLimitText(4);
+  edit.setPlainText(QStringLiteral("abcdef"));  // the program is not limited
+  EXPECT_EQ(edit.toPlainText(), QStringLiteral("abcdef"));
+  EXPECT_EQ(changed.count(), 0);
+  edit.SetChangeNotify(true);
+  edit.setPlainText(QStringLiteral("xy"));
+  EXPECT_EQ(changed.count(), 1);
+  edit.moveCursor(QTextCursor::End);
+  TypeText(&edit, QStringLiteral("123"));
+  EXPECT_EQ(edit.toPlainText(), QStringLiteral("xy12"));
+  EXPECT_EQ(changed.count(), 3);
+  edit.setPlainText(QStringLiteral("a"));
+  edit.moveCursor(QTextCursor::End);
+  QMimeData pasted;
+  pasted.setText(QStringLiteral("bcdef"));
+  edit.insertFromMimeData(&pasted);
+  EXPECT_EQ(edit.toPlainText(), QStringLiteral("abcd"));
+}
+
+class IpAddressControlTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    auto* layout = new QVBoxLayout(&window);
+    ip = new IpAddressControl(&window);
+    other = new QLineEdit(&window);
+    layout->addWidget(ip);
+    layout->addWidget(other);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
+  QWidget window;
+  IpAddressControl* ip = nullptr;
+  QLineEdit* other = nullptr;
+};
+
+// The address round-trips with the first field in the most significant byte.
+TEST_F(IpAddressControlTest, AddressRoundTrip) {
+  QSignalSpy changed(ip, &IpAddressControl::changed);
+  EXPECT_TRUE(ip->IsBlank());
+  ip->SetAddress(0xC0A80001u);
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_EQ(ip->Address(), 0xC0A80001u);
+  EXPECT_EQ(ip->Field(0)->text(), QStringLiteral("192"));
+  EXPECT_EQ(ip->Field(3)->text(), QStringLiteral("1"));
+  EXPECT_FALSE(ip->IsBlank());
+  ip->ClearAddress();
+  EXPECT_TRUE(ip->IsBlank());
+  EXPECT_EQ(ip->Address(), 0u);
+  ip->SetAddress(0xFFFFFFFFu);
+  EXPECT_EQ(ip->Address(), 0xFFFFFFFFu);
+}
+
+// Typing moves across the fields without a focus-lost report; leaving the
+// control reports once.
+TEST_F(IpAddressControlTest, TypingWalksFieldsAndLeavingReports) {
+  QSignalSpy lost(ip, &IpAddressControl::focusLost);
+  ip->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), ip->Field(0));
+  // Three digits move on by themselves, '.' after fewer digits does too.
+  TypeIntoFocus("192");
+  EXPECT_EQ(QApplication::focusWidget(), ip->Field(1));
+  TypeIntoFocus("168");
+  EXPECT_EQ(QApplication::focusWidget(), ip->Field(2));
+  TypeIntoFocus(".");  // an empty field keeps the focus
+  EXPECT_EQ(QApplication::focusWidget(), ip->Field(2));
+  TypeIntoFocus("0.");
+  EXPECT_EQ(QApplication::focusWidget(), ip->Field(3));
+  TypeIntoFocus("1");
+  EXPECT_EQ(ip->Address(), 0xC0A80001u);
+  EXPECT_EQ(lost.count(), 0);
+  // Too large a field is held at 255.
+  ip->Field(2)->setFocus();
+  ip->Field(2)->selectAll();
+  QTest::keyClicks(ip->Field(2), "300");
+  EXPECT_EQ(ip->Field(2)->text(), QStringLiteral("255"));
+  EXPECT_EQ(lost.count(), 0);
+  other->setFocus();
+  EXPECT_EQ(lost.count(), 1);
+}
+
+// Item data is one pointer-sized value per item; exact search ignores case
+// but not the rest of the text.
+TEST(ComboHelpers, ItemDataAndExactSearch) {
+  QComboBox combo;
+  combo.addItems({QStringLiteral("Alpha"), QStringLiteral("beta"), QStringLiteral("Beta two")});
+  EXPECT_EQ(ComboItemData(&combo, 1), 0u);
+  SetComboItemData(&combo, 1, ~quintptr(0));
+  SetComboItemData(&combo, 2, 42);
+  EXPECT_EQ(ComboItemData(&combo, 1), ~quintptr(0));
+  EXPECT_EQ(ComboItemData(&combo, 2), 42u);
+  EXPECT_EQ(ComboItemData(&combo, 9), 0u);
+  EXPECT_EQ(FindComboStringExact(&combo, QStringLiteral("BETA")), 1);
+  EXPECT_EQ(FindComboStringExact(&combo, QStringLiteral("Beta tw")), -1);
+  EXPECT_EQ(FindComboStringExact(&combo, QStringLiteral("alpha")), 0);
+  EXPECT_EQ(FindComboStringExact(&combo, QString()), -1);
+}
+
+// Icons come from ":/icons/<id>"; a missing one is null.
+TEST(Icons, LoadByNumber) {
+  EXPECT_FALSE(LoadIconResource(777).isNull());
+  EXPECT_TRUE(LoadIconResource(778).isNull());
+  QLabel label;
+  SetStaticIcon(&label, LoadIconResource(777), 24);
+  EXPECT_EQ(label.pixmap().deviceIndependentSize().toSize(), QSize(24, 24));
+  SetStaticIcon(&label, QIcon(), 24);
+  EXPECT_TRUE(label.pixmap().isNull());
+}
+
+// A three-state box cycles unchecked, checked, indeterminate.
+TEST(CheckBoxControl, ThreeStateCycle) {
+  CheckBoxControl box;
+  box.setTristate(true);
+  std::vector<Qt::CheckState> seen;
+  for (int i = 0; i < 3; ++i) {
+    box.click();
+    seen.push_back(box.checkState());
+  }
+  EXPECT_EQ(seen, (std::vector<Qt::CheckState>{Qt::Checked, Qt::PartiallyChecked, Qt::Unchecked}));
+}
+
+}  // namespace
