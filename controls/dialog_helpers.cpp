@@ -10,6 +10,8 @@
 #include "controls/local_date.h"
 #include "ddx/ddx_types.h"
 #include "platform/ui/ansi_text.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog_template.h"
 #include "platform/ui/dialog_window.h"
 
 namespace {
@@ -44,6 +46,29 @@ void DeriveFont(const QWidget* window, std::optional<QFont>& font, double scale,
 }
 
 }  // namespace
+
+int32_t ReplaceWithEdit(DialogWindow* dialog, int id) {
+  QWidget* old = dialog ? dialog->Control(id) : nullptr;
+  if (!old) return 0;
+  // The edit comes out one pixel wider and taller than the old control, as it
+  // always has in this library; dialogs are laid out with that in mind.
+  const QRect rect = old->geometry();
+  const uint32_t style = dialog->ControlStyleBits(old);
+
+  auto* edit = new EditControl(dialog);
+  edit->SetDigitsOnly(style & ControlStyle::kDigitsOnly);
+  edit->SetUpperCase(style & ControlStyle::kUpperCase);
+  edit->setFrame(style & ControlStyle::kBorder);
+  edit->setReadOnly(style & ControlStyle::kReadOnly);
+  if (style & ControlStyle::kPassword) edit->setEchoMode(QLineEdit::Password);
+  edit->setFocusPolicy((style & ControlStyle::kTabStop) ? Qt::StrongFocus : Qt::ClickFocus);
+  edit->setFont(old->font());
+  edit->setEnabled(old->isEnabled());
+  edit->setGeometry(rect.left(), rect.top(), rect.right() - rect.left() + 2,
+                    rect.bottom() - rect.top() + 2);
+  edit->setVisible(!old->isHidden());
+  return dialog->ReplaceControl(id, edit) ? 1 : 0;
+}
 
 int32_t LogicalFontHeight(const QWidget* window) {
   const QFont font = window->font();

@@ -16,6 +16,12 @@ inline constexpr int SW_SHOWNOACTIVATE = 4;
 inline constexpr int SW_SHOW = 5;
 inline constexpr int SW_SHOWNA = 8;
 
+// Replaces control `id` of the dialog by an edit control that takes over its
+// place (one pixel wider and taller), its style bits read as edit styles, its
+// font, its enabled and shown state and its place in the window and tab order.
+// Returns non-zero on success, 0 when no control has that id.
+int32_t ReplaceWithEdit(DialogWindow* dialog, int id);
+
 // Derives a font from the window's current font: its height (in the platform's
 // terms, negative for a character height in pixels) scaled and truncated toward
 // zero, the given weight (100 to 900; 0 = normal) and, in the second form, another

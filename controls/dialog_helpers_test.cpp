@@ -10,6 +10,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/dialog_window.h"
+#include "platform/ui/notify_codes.h"
 
 namespace {
 
@@ -83,6 +84,48 @@ TEST(SetItemReadOnlyTest, SwitchesEditControlsOnly) {
   EXPECT_FALSE(edit->isReadOnly());
   EXPECT_EQ(SetItemReadOnly(&dialog, 40, 1), 0);
   EXPECT_EQ(SetItemReadOnly(&dialog, 99, 1), 0);
+}
+
+// Records the commands of its controls.
+class RecordingDialog : public DialogWindow {
+ public:
+  using DialogWindow::DialogWindow;
+  std::vector<std::pair<int, int>> commands;
+
+ protected:
+  bool OnCommand(int id, int code, QWidget* control) override {
+    commands.emplace_back(id, code);
+    return DialogWindow::OnCommand(id, code, control);
+  }
+};
+
+// The new edit keeps the id, the place in window and tab order and the font, and
+// is one pixel wider and taller; its notifications reach the dialog.
+TEST(ReplaceWithEditTest, TakesOverTheControlsPlace) {
+  RecordingDialog dialog(kDialog);
+  dialog.Create();
+  QWidget* old = dialog.Control(20);
+  ASSERT_NE(old, nullptr);
+  QFont font = old->font();
+  font.setPixelSize(17);
+  old->setFont(font);
+  const QRect before = old->geometry();
+
+  EXPECT_NE(ReplaceWithEdit(&dialog, 20), 0);
+  auto* edit = dialog.ControlAs<EditControl>(20);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(old->isHidden());
+  EXPECT_EQ(edit->geometry(), QRect(before.topLeft(), before.size() + QSize(1, 1)));
+  EXPECT_EQ(edit->font().pixelSize(), 17);
+  EXPECT_EQ(dialog.WindowOrder()[2], edit);
+  EXPECT_EQ(dialog.NextSibling(dialog.Control(30)), edit);
+  EXPECT_EQ(dialog.NextSibling(edit), dialog.Control(40));
+  EXPECT_EQ(dialog.Control(30)->nextInFocusChain(), edit);
+
+  dialog.commands.clear();
+  edit->setText(QStringLiteral("typed"));
+  EXPECT_EQ(dialog.commands, (std::vector<std::pair<int, int>>{{20, EN_CHANGE}}));
+  EXPECT_EQ(ReplaceWithEdit(&dialog, 99), 0);
 }
 
 // Derived heights are scaled and truncated toward zero; the weight and face are
