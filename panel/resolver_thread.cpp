@@ -79,7 +79,8 @@ namespace {
 // One slot's work. Called and returning with the lock held; the lock is
 // released for the look-up only. Returns false when Exit was seen.
 bool ResolveSlot(ResolverThread::Shared& shared, std::unique_lock<std::mutex>& lock,
-                 const PanelEntry& entry, uint32_t port, ClientSocketFields& socket) {
+                 const PanelEntry& entry, int slot, ClientSocketFields& socket) {
+  const uint32_t port = entry.slots[slot].port;
   socket.SetAddress(entry.address);
   socket.SetPort(port);
   const AddressCopy address(entry.address);
@@ -97,6 +98,11 @@ bool ResolveSlot(ResolverThread::Shared& shared, std::unique_lock<std::mutex>& l
       return true;
     case ResolverControl::Run:
       break;
+  }
+  if (std::strncmp(address.text, entry.address, kAddressSize) != 0 || entry.slots[slot].port != port) {
+    // Edited while the look-up ran (a hold came and went): the next pass uses
+    // the new values.
+    return true;
   }
   if (result != 0) {
     socket.SetLastError(result);
@@ -124,15 +130,14 @@ bool RunPass(ResolverThread::Shared& shared, std::unique_lock<std::mutex>& lock,
       if (!IsPanelActive(entry)) {
         break;
       }
-      const uint32_t port = entry.slots[slot].port;
-      if (port == 0) {
+      if (entry.slots[slot].port == 0) {
         continue;
       }
       ClientSocketFields& socket = sockets[static_cast<std::size_t>(SocketIndex(panel, slot))];
       if (socket.State() != ClientSocketState::Idle) {
         continue;
       }
-      if (!ResolveSlot(shared, lock, entry, port, socket)) {
+      if (!ResolveSlot(shared, lock, entry, slot, socket)) {
         return false;
       }
     }
