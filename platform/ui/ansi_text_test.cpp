@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringDecoder>
+
 namespace {
 
 // Every byte survives decoding and encoding again.
@@ -48,6 +50,24 @@ TEST(AnsiText, BufferEndsAtZeroOrCapacity) {
   EXPECT_EQ(AnsiToQString(full, sizeof full), QStringLiteral("xyz"));
   EXPECT_EQ(AnsiToQString(full, 0), QString());
   EXPECT_EQ(AnsiToQString(nullptr, 5), QString());
+}
+
+}  // namespace
+
+namespace {
+
+// Where the platform knows the code page, its converter and ours agree on
+// every defined byte.
+TEST(AnsiText, AgreesWithPlatformConverter) {
+  QStringDecoder decoder("windows-1250");
+  if (!decoder.isValid()) GTEST_SKIP() << "no windows-1250 converter on this platform";
+  for (int b = 1; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    const QString expected = decoder.decode(QByteArrayView(&byte, 1));
+    decoder.resetState();
+    if (expected.size() != 1 || expected[0] == QChar::ReplacementCharacter) continue;  // undefined
+    EXPECT_EQ(AnsiToQString(&byte, 1), expected) << b;
+  }
 }
 
 }  // namespace

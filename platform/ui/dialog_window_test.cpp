@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -204,7 +205,31 @@ TEST_F(DialogWindowTest, DialogUnitsFollowTheDialogFont) {
       EXPECT_EQ(geometry.height(), px(e.cy, height, 8)) << i;
     }
   }
+  // Negative: the character height in pixels of the dialog font.
+  EXPECT_EQ(dialog.DialogFontHeight(), -QFontInfo(font).pixelSize());
   EXPECT_LT(dialog.DialogFontHeight(), 0);
+}
+
+// Disabled and hidden bits, from the template or added later.
+TEST(DialogWindowStyles, DisabledAndHiddenBits) {
+  const ControlTemplate controls[] = {
+      {ControlKind::Edit, 10, "", 0, 0, 20, 10, kDisabled | kTabStop},
+      {ControlKind::PushButton, 11, "x", 0, 20, 20, 10, kHidden | kTabStop},
+      {ControlKind::Edit, 12, "", 0, 40, 20, 10, kTabStop},
+  };
+  const DialogTemplate t{1, "", "", 8, 50, 60, 0, controls};
+  DialogWindow dialog(t);
+  ASSERT_TRUE(dialog.Create());
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  EXPECT_FALSE(dialog.Control(10)->isEnabled());
+  EXPECT_FALSE(dialog.Control(11)->isVisible());
+  // The first tab stop that can take the focus gets it.
+  EXPECT_EQ(QApplication::focusWidget(), dialog.Control(12));
+  dialog.AddControlStyle(dialog.Control(12), kDigitsOnly | kUpperCase);
+  EXPECT_EQ(dialog.ControlStyleBits(dialog.Control(12)), kTabStop | kDigitsOnly | kUpperCase);
+  QTest::keyClicks(dialog.Control(12), "a1");
+  EXPECT_EQ(qobject_cast<QLineEdit*>(dialog.Control(12))->text(), QStringLiteral("1"));
 }
 
 // Statics, combo items and picker format come from the template.
@@ -391,6 +416,16 @@ TEST_F(DialogWindowTest, EnterWithoutDefaultButtonIsOk) {
   EXPECT_EQ(dialog.events[0].control, nullptr);
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(dialog.result(), IDOK);
+}
+
+// Enter on a focused push button presses that button, not IDOK.
+TEST_F(DialogWindowTest, EnterOnFocusedButtonPressesIt) {
+  ShowActive();
+  Get<QPushButton>(1001)->setFocus();
+  QTest::keyClick(Get<QPushButton>(1001), Qt::Key_Return);
+  EXPECT_EQ(dialog.Count(1001, BN_CLICKED), 1);
+  EXPECT_EQ(dialog.Count(IDOK, BN_CLICKED), 0);
+  EXPECT_TRUE(dialog.isVisible());
 }
 
 // Esc and the close box are IDCANCEL; the dialog stays open unless the
