@@ -105,6 +105,26 @@ TEST(AsyncSocketTest, UnselectedEventsAreNotDelivered) {
   EXPECT_TRUE(socket.closes.empty());
 }
 
+// Bytes from a peer when reading is not selected are dropped: the connection
+// stays up, no notification fires, and a later close is still seen.
+TEST(AsyncSocketTest, UnselectedIncomingDataIsDropped) {
+  TestPanelServer server;
+  ASSERT_TRUE(server.Listen());
+  RecordingSocket socket;
+  ConnectAndWait(socket, server.Port());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.AcceptedCount() == 1; }, kWaitMs));
+  const std::string chatter(10000, 'x');
+  server.SendToClients(chatter.data(), chatter.size());
+  QTest::qWait(50);
+  EXPECT_TRUE(socket.closes.empty());
+  unsigned char byte;
+  EXPECT_EQ(socket.Receive(&byte, 1), -1);  // already drained
+  EXPECT_EQ(socket.LastSocketError(), kWsaEWouldBlock);
+  server.CloseConnections();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !socket.closes.empty(); }, kWaitMs));
+  EXPECT_EQ(socket.closes, std::vector<int>{0});
+}
+
 // Sending into a connection that the peer has closed neither kills the program
 // with SIGPIPE nor claims success for ever: an error number comes back.
 TEST(AsyncSocketTest, SendOnBrokenConnectionFailsWithoutSignal) {

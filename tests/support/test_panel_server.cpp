@@ -140,6 +140,14 @@ void TestPanelServer::CloseConnections() {
   }
 }
 
+void TestPanelServer::SendToClients(const void* data, std::size_t size) {
+  for (auto& connection : m_connections) {
+    if (connection->fd >= 0) {
+      (void)::send(connection->fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+  }
+}
+
 void TestPanelServer::SetReading(bool reading) {
   m_reading = reading;
   for (auto& connection : m_connections) {

@@ -30,6 +30,8 @@ class TestPanelServer {
 
   // Closes every accepted connection (the client sees the peer close).
   void CloseConnections();
+  // Writes bytes to every open connection (panels normally send nothing).
+  void SendToClients(const void* data, std::size_t size);
   // Stops or resumes reading; while stopped, the kernel buffers fill up.
   void SetReading(bool reading);
 
