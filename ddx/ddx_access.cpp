@@ -133,6 +133,9 @@ void SetEditReadOnly(QWidget* control, bool readOnly) {
 
 void FocusAndSelectAll(QWidget* control) {
   if (!control) return;
+  // The message box that preceded this took the activation; the user is put
+  // back into the control's window as well.
+  control->activateWindow();
   control->setFocus(Qt::OtherFocusReason);
   if (auto* edit = qobject_cast<QLineEdit*>(control)) {
     edit->selectAll();

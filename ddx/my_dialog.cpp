@@ -140,6 +140,10 @@ void MyCDialog::EnableItems(int firstId, int lastId, bool enable) {
 
 int MyCDialog::IconSizeForFont(int requested) {
   if (m_nFontHeight == 0) m_nFontHeight = DialogFontHeight();
+  return IconSizeFor(requested, m_nFontHeight);
+}
+
+int MyCDialog::IconSizeFor(int requested, int fontHeight) {
   static constexpr int kSizes[4][5] = {
       {32, 24, 16, 16, 48},  // 24
       {48, 32, 24, 16, 48},  // 32
@@ -147,7 +151,7 @@ int MyCDialog::IconSizeForFont(int requested) {
       {24, 16, 16, 16, 32},  // any other request
   };
   const int row = requested == 24 ? 0 : requested == 32 ? 1 : requested == 48 ? 2 : 3;
-  return kSizes[row][FontColumn(m_nFontHeight)];
+  return kSizes[row][FontColumn(fontHeight)];
 }
 
 void MyCDialog::SetControlIcon(int id, int iconId, int requested) {

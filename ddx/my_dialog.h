@@ -62,6 +62,8 @@ class MyCDialog : public DialogWindow, public DDX_Robot {
 
   // The icon size in pixels that suits the dialog font for a requested size.
   int IconSizeForFont(int requested);
+  // The table behind it, by requested size and font height.
+  static int IconSizeFor(int requested, int fontHeight);
   // Sets an icon resource on a push button or an icon static, sized by
   // IconSizeForFont; other controls are left alone.
   void SetControlIcon(int id, int iconId, int requested);
