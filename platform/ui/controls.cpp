@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QValidator>
@@ -167,8 +169,10 @@ void RichEditControl::focusOutEvent(QFocusEvent* e) {
 // ---- IpAddressControl ----
 
 IpAddressControl::IpAddressControl(QWidget* parent) : QWidget(parent) {
+  // The fields sit frameless on one edit-like panel (see paintEvent), so the
+  // control looks like a single edit field.
   auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setContentsMargins(2, 2, 2, 2);
   layout->setSpacing(0);
   for (int i = 0; i < 4; ++i) {
     if (i > 0) {
@@ -180,6 +184,7 @@ IpAddressControl::IpAddressControl(QWidget* parent) : QWidget(parent) {
     field->setValidator(new OctetValidator(field));
     field->setAlignment(Qt::AlignCenter);
     field->setMaxLength(3);
+    field->setFrame(false);
     // Tab leaves the whole control; the fields after the first are reached
     // with '.', by typing three digits, or with the mouse.
     field->setFocusPolicy(i == 0 ? Qt::StrongFocus : Qt::ClickFocus);
@@ -233,6 +238,17 @@ void IpAddressControl::FieldEdited(int index) {
     m_fields[index + 1]->setFocus(Qt::OtherFocusReason);
     m_fields[index + 1]->selectAll();
   }
+}
+
+void IpAddressControl::paintEvent(QPaintEvent* /*e*/) {
+  QPainter painter(this);
+  QStyleOptionFrame option;
+  option.initFrom(this);
+  option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+  option.midLineWidth = 0;
+  option.state |= QStyle::State_Sunken;
+  if (m_fields[0]->isReadOnly()) option.state |= QStyle::State_ReadOnly;
+  style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
 }
 
 bool IpAddressControl::eventFilter(QObject* watched, QEvent* e) {
@@ -318,6 +334,8 @@ void CheckBoxControl::nextCheckState() {
 DatePickerControl::DatePickerControl(QWidget* parent) : QDateEdit(parent) {
   setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   setCalendarPopup(true);
+  // The original picker's range, wider than Qt's default start in 1752.
+  setDateRange(QDate(1601, 1, 1), QDate(9999, 12, 31));
   connect(this, &QDateEdit::dateChanged, this, &DatePickerControl::DateChanged);
 }
 

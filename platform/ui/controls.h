@@ -86,6 +86,7 @@ class IpAddressControl : public QWidget {
   void focusLost();
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
  private:
   void FieldEdited(int index);
   std::array<QLineEdit*, 4> m_fields{};  // children

@@ -427,6 +427,11 @@ void DialogWindow::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Enter: {
       e->accept();
       QPointer<QPushButton> button = m_defaultButton;
+      // A disabled default button cannot be pressed, not even by Enter.
+      if (button && !button->isEnabled()) {
+        QApplication::beep();
+        return;
+      }
       OnCommand(button ? ControlId(button) : IDOK, BN_CLICKED, button);
       return;
     }
@@ -531,6 +536,39 @@ void DialogWindow::UncheckRadioGroup(QWidget* checked) {
   }
 }
 
+bool DialogWindow::MoveInRadioGroup(QWidget* from, bool forward) {
+  const auto it = m_indexOf.constFind(from);
+  if (it == m_indexOf.cend()) return false;
+  const std::size_t index = static_cast<std::size_t>(*it);
+  const std::size_t begin = static_cast<std::size_t>(RadioGroupBegin(index));
+  std::size_t end = index + 1;
+  while (end < m_order.size() && !(m_styles[end] & ControlStyle::kGroup)) ++end;
+  // The walk wraps around within the group and skips what cannot take the focus.
+  const std::size_t size = end - begin;
+  for (std::size_t step = 1; step < size; ++step) {
+    const std::size_t offset = forward ? step : size - step;
+    QWidget* candidate = m_order[begin + (index - begin + offset) % size];
+    auto* radio = qobject_cast<QRadioButton*>(candidate);
+    if (radio == nullptr || !radio->isEnabled() || radio->isHidden()) continue;
+    radio->setFocus(Qt::TabFocusReason);
+    radio->click();
+    return true;
+  }
+  return true;
+}
+
+bool DialogWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::KeyPress) {
+    auto* radio = qobject_cast<QRadioButton*>(watched);
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (radio != nullptr && m_indexOf.contains(radio)) {
+      if (key == Qt::Key_Down || key == Qt::Key_Right) return MoveInRadioGroup(radio, true);
+      if (key == Qt::Key_Up || key == Qt::Key_Left) return MoveInRadioGroup(radio, false);
+    }
+  }
+  return QDialog::eventFilter(watched, e);
+}
+
 void DialogWindow::ConnectNotifications(QWidget* control, const ControlTemplate& entry) {
   const int id = entry.id;
   auto command = [this, id, control](int code) { OnCommand(id, code, control); };
@@ -553,6 +591,7 @@ void DialogWindow::ConnectNotifications(QWidget* control, const ControlTemplate&
     connect(picker, &DatePickerControl::userDateChanged, this,
             [this, id, control] { OnNotify(id, DTN_DATETIMECHANGE, control); });
   } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+    if (IsRadioButton(control)) control->installEventFilter(this);
     connect(button, &QAbstractButton::clicked, this, [this, command, control] {
       if (IsRadioButton(control)) UncheckRadioGroup(control);
       command(BN_CLICKED);

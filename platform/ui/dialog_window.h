@@ -108,6 +108,9 @@ class DialogWindow : public QDialog {
   bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  // Arrow keys on a radio button move to the next or previous radio button of
+  // its group and check it, as the original dialog manager does.
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void reject() override;
   void accept() override;
 
@@ -119,6 +122,7 @@ class DialogWindow : public QDialog {
   void ConnectNotifications(QWidget* control, const ControlTemplate& entry);
   int RadioGroupBegin(std::size_t index) const;
   void UncheckRadioGroup(QWidget* checked);
+  bool MoveInRadioGroup(QWidget* from, bool forward);
 
   const DialogTemplate& m_template;
   QFont m_font;

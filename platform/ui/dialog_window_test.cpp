@@ -303,6 +303,28 @@ TEST_F(DialogWindowTest, RadioGroupsFollowGroupBits) {
   EXPECT_TRUE(dialog.events.empty());
 }
 
+// Arrow keys walk the radio buttons of one group, wrapping, and check them.
+TEST_F(DialogWindowTest, ArrowKeysWalkRadioGroup) {
+  ShowActive();
+  QRadioButton* first = Get<QRadioButton>(1030);
+  first->setFocus();
+  const struct {
+    Qt::Key key;
+    int focused;
+  } steps[] = {
+      {Qt::Key_Down, 1031}, {Qt::Key_Right, 1032}, {Qt::Key_Down, 1030}, {Qt::Key_Up, 1032},
+  };
+  for (const auto& step : steps) {
+    dialog.events.clear();
+    QTest::keyClick(QApplication::focusWidget(), step.key);
+    EXPECT_EQ(FocusedId(), step.focused);
+    EXPECT_TRUE(Get<QRadioButton>(step.focused)->isChecked());
+    EXPECT_EQ(dialog.Count(step.focused, BN_CLICKED), 1);
+  }
+  EXPECT_FALSE(Get<QRadioButton>(1030)->isChecked());
+  EXPECT_FALSE(Get<QRadioButton>(1033)->isChecked());
+}
+
 // A bit added later moves the group boundary.
 TEST_F(DialogWindowTest, AddedGroupBitSplitsGroup) {
   dialog.AddControlStyle(Get<QRadioButton>(1032), kGroup);
@@ -519,6 +541,13 @@ TEST(DialogWindowKeys, EnterPressesDefaultButton) {
   QTest::keyClick(dialog.Control(IDCANCEL), Qt::Key_Return);
   EXPECT_EQ(dialog.Count(IDCANCEL, BN_CLICKED), 1);
   EXPECT_EQ(dialog.Count(1100, BN_CLICKED), 0);
+  // A disabled default button is not pressed by Enter, nor is IDOK sent.
+  dialog.Control(1100)->setEnabled(false);
+  edit->setFocus();
+  dialog.events.clear();
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(dialog.Count(1100, BN_CLICKED), 0);
+  EXPECT_EQ(dialog.Count(IDOK, BN_CLICKED), 0);
 }
 
 // DoModal returns what EndDialog was given, also from OnInitDialog.
