@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -210,15 +211,17 @@ TEST_F(DialogWindowTest, DialogUnitsFollowTheDialogFont) {
   EXPECT_LT(dialog.DialogFontHeight(), 0);
 }
 
-// Disabled and hidden bits, from the template or added later.
+// Disabled and hidden bits, from the template or added later; anonymous
+// controls report too.
 TEST(DialogWindowStyles, DisabledAndHiddenBits) {
   const ControlTemplate controls[] = {
       {ControlKind::Edit, 10, "", 0, 0, 20, 10, kDisabled | kTabStop},
       {ControlKind::PushButton, 11, "x", 0, 20, 20, 10, kHidden | kTabStop},
       {ControlKind::Edit, 12, "", 0, 40, 20, 10, kTabStop},
+      {ControlKind::CheckBox, -1, "anonymous", 0, 50, 40, 10, 0},
   };
   const DialogTemplate t{1, "", "", 8, 50, 60, 0, controls};
-  DialogWindow dialog(t);
+  RecordingDialog dialog(t);
   ASSERT_TRUE(dialog.Create());
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
@@ -230,6 +233,9 @@ TEST(DialogWindowStyles, DisabledAndHiddenBits) {
   EXPECT_EQ(dialog.ControlStyleBits(dialog.Control(12)), kTabStop | kDigitsOnly | kUpperCase);
   QTest::keyClicks(dialog.Control(12), "a1");
   EXPECT_EQ(qobject_cast<QLineEdit*>(dialog.Control(12))->text(), QStringLiteral("1"));
+  // Controls the program never addresses still report.
+  QTest::mouseClick(dialog.Control(-1), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(dialog.Count(-1, BN_CLICKED), 1);
 }
 
 // Statics, combo items and picker format come from the template.
@@ -411,6 +417,23 @@ TEST_F(DialogWindowTest, DatePickerNotifiesUserChangesOnly) {
   EXPECT_EQ(dialog.events[0].route, Event::Notify);
   EXPECT_EQ(dialog.events[0].id, 1050);
   EXPECT_EQ(dialog.events[0].code, DTN_DATETIMECHANGE);
+}
+
+// A date chosen in the calendar pop-up is the user's change too.
+TEST_F(DialogWindowTest, DatePickerCalendarChoiceNotifies) {
+  ShowActive();
+  QDateEdit* picker = Get<QDateEdit>(1050);
+  picker->setDate(QDate(2024, 3, 15));
+  picker->setFocus();
+  QTest::keyClick(picker, Qt::Key_F4);
+  QCalendarWidget* calendar = picker->calendarWidget();
+  ASSERT_NE(calendar, nullptr);
+  QTRY_VERIFY_WITH_TIMEOUT(calendar->window()->isVisible(), 5000);
+  dialog.events.clear();
+  calendar->setSelectedDate(QDate(2024, 3, 20));  // as a click on a day does
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(picker->date(), QDate(2024, 3, 20));
+  EXPECT_GE(dialog.Count(1050, DTN_DATETIMECHANGE), 1);
 }
 
 // Leaving an edit reports EN_KILLFOCUS with its id.
