@@ -6,6 +6,7 @@
 #include <new>
 
 #include "ddx/ddx_access.h"
+#include "ddx/ddx_steps.h"
 #include "ddx/ddx_text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog_window.h"
@@ -114,7 +115,7 @@ void DDX_Robot::BindText(int id, int32_t kind, void* text, int capacity) {
   item->m_nA = capacity;
 
   QWidget* control = FindControl(id);
-  const bool wide = kind == EditTextW || kind == RichTextW || kind == ComboTextW || kind == ComboExactW;
+  const bool wide = ddx::IsWideText(kind);
   if (auto* edit = qobject_cast<EditControl*>(control)) edit->SetAnsi(!wide);
   if (auto* rich = qobject_cast<RichEditControl*>(control)) {
     rich->SetAnsi(!wide);

@@ -150,6 +150,10 @@ class DDX_Robot {
   void ReadItem(int index, QWidget* control, int validate);
   // ReadItem on the first binding of the control; fires no hook.
   void ReadControl(int id, int validate);
+  // Shows a validation message in a modal warning box, then puts the user
+  // back into the control with its text selected. While one message is up no
+  // second one is shown (the box's own focus changes would raise it).
+  void ShowRefusal(QWidget* control, const QString& message);
 
   // The text readers: spaces removed; reals also take commas for full stops.
   static int32_t ReadInt(const QWidget* control);
@@ -212,8 +216,6 @@ class DDX_Robot {
   void RegisterRadioGroup(int firstId, void* var8);
   void WriteItem(int index, QWidget* control);
   void SetControlsLocked(DialogWindow* dialog, bool locked);
-  // Shows a validation message, then puts the user back into the control.
-  void Refuse(QWidget* control, const QString& message);
 
   // Set while a validation message is up: the focus changes the message box
   // itself causes must not raise a second one for the same field.

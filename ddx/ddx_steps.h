@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "ddx/ddx_types.h"
+
+class DDX_Robot;
+class QComboBox;
+class QWidget;
+
+// The per-kind steps of the data-exchange engine: for each of the 32 kinds,
+// how its variable is shown in the control, how it is taken back, and what
+// each taken notification does. Used by the engine only.
+namespace ddx {
+
+// What a control notification does to a binding.
+enum class Action { None, Read, ReadValidate, TakeItemText, TakeItemDecimal, TakeItemHex, RadioClick };
+
+// One step's arguments. `item` is a copy: a step may run the engine again
+// (setting a text reads it back at once; a message runs a nested loop), which
+// can move the binding table.
+struct StepArgs {
+  DDX_Robot& robot;
+  int index;
+  const DDX_Item& item;
+  QWidget* control;
+  QComboBox* combo;  // the control as a combo box, or nullptr
+  int validate;      // read steps: 1 refuses bad values with a message
+};
+
+using Step = void (*)(const StepArgs&);
+
+struct KindSteps {
+  Step write;
+  Step read;
+  // The action of each notification the engine takes, in this order:
+  // EN_CHANGE, EN_KILLFOCUS, CBN_EDITCHANGE, CBN_SELCHANGE, BN_CLICKED.
+  Action onChange;
+  Action onKillFocus;
+  Action onEditChange;
+  Action onSelChange;
+  Action onClicked;
+};
+
+// The steps of a kind, or nullptr for a number outside 1 to 32.
+const KindSteps* StepsOf(int32_t kind);
+// The action of a notification code for a kind; None for codes not taken.
+Action ActionOf(int32_t kind, int code);
+
+// Kinds whose controls are edits: locked by making them read-only.
+bool IsEditLike(int32_t kind);
+bool IsWideText(int32_t kind);
+void StoreVarText(const DDX_Item& item, const QString& text);
+
+}  // namespace ddx
