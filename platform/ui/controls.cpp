@@ -22,13 +22,14 @@ namespace {
 // The default limit of an edit when the program sets none.
 constexpr int kDefaultEditLimit = 32767;
 
-// Filters what the user types into an edit. A text is refused when it holds
-// more refused characters (outside the code page, or non-digits in a
-// digits-only edit) than the text the edit showed before: the user cannot add
-// one, but a text the program set is never locked against deleting.
+// Filters what the user types, pastes or drops into an edit. A user's edit is
+// refused when the text would hold more refused characters (outside the code
+// page, or non-digits in a digits-only edit) than before: the user cannot add
+// one, while text the program set is never locked against deleting.
 class EditInputValidator : public QValidator {
  public:
-  explicit EditInputValidator(QLineEdit* edit) : QValidator(edit) {
+  EditInputValidator(QLineEdit* edit, const int* userInput)
+      : QValidator(edit), m_userInput(userInput) {
     connect(edit, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_acceptedRefusals = CountRefused(text); });
   }
@@ -45,6 +46,10 @@ class EditInputValidator : public QValidator {
       // Character by character, so the length (and the cursor) stays.
       for (QChar& c : input) c = c.toUpper();
     }
+    // Program text is never refused: a refusal would also leave the line
+    // edit believing its text invalid, and it would then let the next user
+    // edit through unchecked.
+    if (*m_userInput == 0) return Acceptable;
     return CountRefused(input) > m_acceptedRefusals ? Invalid : Acceptable;
   }
 
@@ -58,11 +63,29 @@ class EditInputValidator : public QValidator {
     return refused;
   }
 
+  const int* m_userInput;  // the edit's counter of user input in progress
   bool m_ansi = true;
   bool m_digitsOnly = false;
   bool m_upperCase = false;
   int m_acceptedRefusals = 0;
 };
+
+// Whether an event is input by the user that may change an edit's text: keys,
+// input methods, a context menu's paste, a drop, a selection paste by mouse.
+bool IsUserInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::ContextMenu:
+    case QEvent::Drop:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      return true;
+    default:
+      return false;
+  }
+}
 
 // One field of the IP address control: up to three digits, at most 255.
 class OctetValidator : public QValidator {
@@ -85,7 +108,7 @@ class OctetValidator : public QValidator {
 // ---- EditControl ----
 
 EditControl::EditControl(QWidget* parent) : QLineEdit(parent) {
-  m_validator = new EditInputValidator(this);
+  m_validator = new EditInputValidator(this, &m_userInput);
   setValidator(m_validator);
   setMaxLength(kDefaultEditLimit);
   Reconfigure();
@@ -112,6 +135,14 @@ void EditControl::SetUpperCase(bool on) {
 
 void EditControl::Reconfigure() {
   static_cast<EditInputValidator*>(m_validator)->Configure(m_ansi, m_digitsOnly, m_upperCase);
+}
+
+bool EditControl::event(QEvent* e) {
+  if (!IsUserInput(e->type())) return QLineEdit::event(e);
+  ++m_userInput;
+  const bool result = QLineEdit::event(e);
+  --m_userInput;
+  return result;
 }
 
 void EditControl::focusOutEvent(QFocusEvent* e) {

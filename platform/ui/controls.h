@@ -17,7 +17,9 @@ class QValidator;
 // The edit control. In 8-bit mode (the default) it refuses characters that
 // Windows-1250 lacks, so the operator sees exactly what is stored and sent; the
 // limit counts those bytes (one per character). Digits-only and upper-case
-// follow the styles of the same names. textChanged (program and user) is the
+// follow the styles of the same names. The filters apply to what the user
+// types, pastes or drops; text the program sets is shown as it is (upper-cased
+// in an upper-case edit). textChanged (program and user) is the
 // EN_CHANGE notification; leaving the field is EN_KILLFOCUS.
 class EditControl : public QLineEdit {
   Q_OBJECT
@@ -31,10 +33,12 @@ class EditControl : public QLineEdit {
  signals:
   void focusLost();
  protected:
+  bool event(QEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
  private:
   void Reconfigure();
   QValidator* m_validator = nullptr;  // child
+  int m_userInput = 0;  // > 0 while a user's input event is handled
   bool m_ansi = true;
   bool m_digitsOnly = false;
   bool m_upperCase = false;

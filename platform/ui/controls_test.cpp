@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QIcon>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -69,11 +70,39 @@ TEST(EditControl, ProgramTextStaysEditable) {
   EXPECT_EQ(edit.text(), QStringLiteral("-"));
   TypeText(&edit, QStringLiteral("7"));
   EXPECT_EQ(edit.text(), QStringLiteral("-7"));
+  TypeText(&edit, QStringLiteral("x"));  // refused right after program text, too
+  EXPECT_EQ(edit.text(), QStringLiteral("-7"));
   edit.setCursorPosition(1);
   QTest::keyClick(&edit, Qt::Key_Backspace);
   EXPECT_EQ(edit.text(), QStringLiteral("7"));
   TypeText(&edit, QStringLiteral("x"));
   EXPECT_EQ(edit.text(), QStringLiteral("7"));
+
+  EditControl ansi;
+  ansi.setText(QStringLiteral("ñ"));  // from a 16-bit source: shown as it is
+  EXPECT_EQ(ansi.text(), QStringLiteral("ñ"));
+  TypeText(&ansi, QStringLiteral("漢a"));
+  EXPECT_EQ(ansi.text(), QStringLiteral("ña"));
+}
+
+// An upper-case edit shows the program's text in capitals too.
+TEST(EditControl, UpperCaseAppliesToProgramText) {
+  EditControl edit;
+  edit.SetUpperCase(true);
+  edit.setText(QStringLiteral("abč"));
+  EXPECT_EQ(edit.text(), QStringLiteral("ABČ"));
+}
+
+// Pasting goes through the same filter as typing.
+TEST(EditControl, PasteIsFiltered) {
+  EditControl edit;
+  edit.SetDigitsOnly(true);
+  QApplication::clipboard()->setText(QStringLiteral("12a"));
+  QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(edit.text(), QString());
+  QApplication::clipboard()->setText(QStringLiteral("123"));
+  QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(edit.text(), QStringLiteral("123"));
 }
 
 // Limit 0 means the platform's maximum.
