@@ -1,5 +1,8 @@
 #include "app/dialog_resources.h"
 
+#include <QtGlobal>
+
+
 namespace {
 
 using namespace ControlStyle;
@@ -86,3 +89,11 @@ const DialogTemplate kConfigDialogTemplate = {
     DialogStyle::kSysMenu | DialogStyle::kModalFrame,
     kConfigControls,
 };
+
+void InitKelvoIcons() {
+  static const bool registered = [] {
+    Q_INIT_RESOURCE(icons);
+    return true;
+  }();
+  (void)registered;
+}

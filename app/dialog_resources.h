@@ -44,3 +44,7 @@ inline constexpr int kConfigurationCommand = 16;
 
 extern const DialogTemplate kMainDialogTemplate;
 extern const DialogTemplate kConfigDialogTemplate;
+
+// Registers the icons' Qt resources; safe to call more than once. The icons
+// live in a static library, so nothing else would pull them into the program.
+void InitKelvoIcons();

@@ -19,6 +19,13 @@ namespace {
 
 constexpr std::size_t kPacket = TestPanelServer::kPacketSize;
 
+// A copy of a field of a packed record: the test macros bind references,
+// which a packed field cannot take.
+template <typename T>
+T Value(T field) {
+  return field;
+}
+
 // The program's files are fixed names in the working directory; the test
 // writes them into a temporary folder with the records' own save functions.
 class ProgramTest : public ::testing::Test {
@@ -39,7 +46,6 @@ class ProgramTest : public ::testing::Test {
 
   void WritePanelConfig() {
     PanelConfig config{};
-    std::memset(&config, 0, sizeof config);
     PanelEntry& entry = config.entries[0];
     entry.enable = 1;
     std::strcpy(entry.address, "127.0.0.1");
@@ -49,7 +55,6 @@ class ProgramTest : public ::testing::Test {
 
   void WriteMatchState() {
     MatchState state{};
-    std::memset(&state, 0, sizeof state);
     state.runFlag = 1;  // saved while running: comes back stopped
     SetTeamName(state.team1, "Home");
     SetTeamName(state.team2, "Away");
@@ -111,14 +116,14 @@ TEST_F(ProgramTest, FeedsThePanelAndSavesOnSigterm) {
     std::memcpy(&kind, &bytes[at], 4);
     ASSERT_EQ(kind, 1u) << "packet at " << at;
     MatchState sent;
-    std::memcpy(&sent, &bytes[at + 4], sizeof sent);
-    EXPECT_EQ(sent.runFlag, 0);
+    std::memcpy(static_cast<void*>(&sent), &bytes[at + 4], sizeof sent);
+    EXPECT_EQ(Value(sent.runFlag), 0);
     EXPECT_EQ(TeamName(sent.team1), "Home");
     EXPECT_EQ(TeamName(sent.team2), "Away");
-    EXPECT_EQ(sent.score1, 3);
-    EXPECT_EQ(sent.score2, 2);
-    EXPECT_EQ(sent.timeFormat, 1);
-    EXPECT_EQ(sent.elapsedSeconds, 754);
+    EXPECT_EQ(Value(sent.score1), 3);
+    EXPECT_EQ(Value(sent.score2), 2);
+    EXPECT_EQ(Value(sent.timeFormat), 1);
+    EXPECT_EQ(Value(sent.elapsedSeconds), 754);
   }
 
   QFile::remove(QString::fromLatin1(kMatchStateFileName));
@@ -136,10 +141,10 @@ TEST_F(ProgramTest, FeedsThePanelAndSavesOnSigterm) {
   const QByteArray image = saved.readAll();
   ASSERT_EQ(image.size(), static_cast<qsizetype>(kMatchStateSize));
   MatchState reread;
-  std::memcpy(&reread, image.constData(), sizeof reread);
+  std::memcpy(static_cast<void*>(&reread), image.constData(), sizeof reread);
   EXPECT_EQ(TeamName(reread.team1), "Home");
-  EXPECT_EQ(reread.score1, 3);
-  EXPECT_EQ(reread.elapsedSeconds, 754);
+  EXPECT_EQ(Value(reread.score1), 3);
+  EXPECT_EQ(Value(reread.elapsedSeconds), 754);
   // Nothing but the match state is written at the end.
   EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files).size(), 2);
 }

@@ -1,0 +1,158 @@
+#pragma once
+
+// Test helpers for the operator program's dialogs: a settable clock, a folder
+// that is the working directory, panels on 127.0.0.1, and a hand that answers
+// the next modal box.
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "match/match_clock.h"
+#include "match/match_state.h"
+#include "match/test_work_folder.h"
+#include "panel/panel_config.h"
+#include "panel/state_packet.h"
+#include "tests/support/test_panel_server.h"
+
+namespace app_test {
+
+// A copy of a field of a packed record: the test macros bind references,
+// which a packed field cannot take.
+template <typename T>
+T Value(T field) {
+  return field;
+}
+
+// Local time in UTC, so seconds and calendar times map one to one.
+class FixedClock final : public ClockSource {
+ public:
+  FixedClock() {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    Set(1'700'000'000);
+  }
+  LocalTime Now() const override { return m_now; }
+  void Set(int64_t seconds) {
+    m_seconds = seconds;
+    m_now = *SecondsToLocalTime(seconds);
+  }
+  void Advance(int64_t seconds) { Set(m_seconds + seconds); }
+
+ private:
+  int64_t m_seconds = 0;
+  LocalTime m_now{};
+};
+
+// A panel row for KelvoTCP.cfg.
+struct PanelRow {
+  int row;
+  const char* address;
+  std::string ports;
+  uint8_t enable = 1;
+};
+
+inline void WritePanelConfig(const std::vector<PanelRow>& rows) {
+  PanelConfig config{};
+  for (const PanelRow& r : rows) {
+    PanelEntry& entry = config.entries[r.row];
+    entry.enable = r.enable;
+    std::strncpy(entry.address, r.address, sizeof entry.address - 1);
+    std::strncpy(entry.ports, r.ports.c_str(), sizeof entry.ports - 1);
+  }
+  if (!SavePanelConfig(config)) std::abort();
+}
+
+// The match state images a panel received on its first connection, or on the
+// given one.
+inline std::vector<std::vector<unsigned char>> Packets(TestPanelServer& panel, int connection) {
+  panel.ReadAvailable();
+  std::vector<std::vector<unsigned char>> packets;
+  if (connection >= panel.AcceptedCount()) return packets;
+  const std::vector<unsigned char>& bytes = panel.Received(connection);
+  for (std::size_t at = 0; at + kStatePacketSize <= bytes.size(); at += kStatePacketSize)
+    packets.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                         bytes.begin() + static_cast<std::ptrdiff_t>(at + kStatePacketSize));
+  return packets;
+}
+
+inline int32_t Int32At(const std::vector<unsigned char>& packet, std::size_t offset) {
+  int32_t value;
+  std::memcpy(&value, packet.data() + offset, sizeof value);
+  return value;
+}
+
+inline int64_t Int64At(const std::vector<unsigned char>& packet, std::size_t offset) {
+  int64_t value;
+  std::memcpy(&value, packet.data() + offset, sizeof value);
+  return value;
+}
+
+// Offsets of match state fields in a packet.
+inline constexpr std::size_t kPacketRunFlag = 4;
+inline constexpr std::size_t kPacketScore1 = 108;
+inline constexpr std::size_t kPacketElapsed = 120;
+
+// Watches for the next modal message box and answers it. What the box showed
+// is kept for the test to check.
+class BoxAnswer {
+ public:
+  enum class How { ClickOk, ClickCancel, PressEnter, Custom };
+
+  explicit BoxAnswer(How how, std::function<void(QMessageBox*)> custom = {})
+      : m_how(how), m_custom(std::move(custom)) {
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { Poll(); });
+    m_timer.start(10);
+  }
+
+  bool Answered() const { return m_answered; }
+  QString text;
+  QString title;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  bool okIsDefault = false;
+  bool hasCancel = false;
+
+ private:
+  void Poll() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    m_timer.stop();
+    m_answered = true;
+    text = box->text();
+    title = box->windowTitle();
+    icon = box->icon();
+    okIsDefault = box->defaultButton() == box->button(QMessageBox::Ok);
+    hasCancel = box->button(QMessageBox::Cancel) != nullptr;
+    switch (m_how) {
+      case How::ClickOk:
+        box->button(QMessageBox::Ok)->click();
+        break;
+      case How::ClickCancel:
+        box->button(QMessageBox::Cancel)->click();
+        break;
+      case How::PressEnter: {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box, &press);
+        break;
+      }
+      case How::Custom:
+        m_custom(box);
+        break;
+    }
+  }
+
+  How m_how;
+  std::function<void(QMessageBox*)> m_custom;
+  QTimer m_timer;
+  bool m_answered = false;
+};
+
+}  // namespace app_test

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ddx/my_dialog.h"
+
+struct PanelConfig;
+class DialogWindow;
+class PanelLink;
+
+// The configuration dialog: four panel rows (enable, network address, port
+// list) bound straight to the panel configuration. Every edit lands in the
+// record as it is typed; the dialog keeps no copy and checks nothing, so
+// however it is closed (OK, Esc, the close box) the edits stand.
+class CfgDlg : public MyCDialog {
+ public:
+  // config must outlive the dialog.
+  CfgDlg(PanelConfig& config, QWidget* parent);
+  ~CfgDlg() override;
+
+ protected:
+  bool OnInitDialog() override;
+
+ private:
+  PanelConfig& m_config;
+};
+
+// The configuration run from the main window's menu. The link stands still
+// while the dialog is open (resolver held, link check stopped, every socket
+// closed), then the configuration is saved, read back (which rebuilds the port
+// slots) and the link starts over from scratch. The main window's 200 ms tick
+// keeps running throughout, so the clock display stays live.
+void RunConfiguration(DialogWindow& mainWindow, PanelConfig& config, PanelLink& link);

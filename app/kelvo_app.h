@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/kelvo_records.h"
+#include "app/termination_signals.h"
+#include "match/match_clock.h"
+
+// The application: it owns the records that live for the whole run and the
+// termination signal bridge, and runs the main dialog modally. The program
+// ends when that dialog ends.
+class CKelvoApp {
+ public:
+  CKelvoApp();
+  ~CKelvoApp();
+  CKelvoApp(const CKelvoApp&) = delete;
+  CKelvoApp& operator=(const CKelvoApp&) = delete;
+  CKelvoApp(CKelvoApp&&) = delete;
+  CKelvoApp& operator=(CKelvoApp&&) = delete;
+
+  // Runs the main dialog until it ends (confirmed close, SIGTERM or SIGINT).
+  // Returns false: there is nothing to run after it.
+  bool InitInstance();
+
+ private:
+  SystemClock m_clock;
+  KelvoRecords m_records;
+  TerminationSignals m_termination;
+};

@@ -1,0 +1,342 @@
+#include "app/kelvo_dlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QShortcut>
+#include <QStringList>
+#include <QToolTip>
+#include <cstddef>
+#include <cstring>
+
+#include "app/cfg_dlg.h"
+#include "app/dialog_resources.h"
+#include "app/kelvo_records.h"
+#include "app/tick_schedule.h"
+#include "match/clock_texts.h"
+#include "match/match_clock.h"
+#include "match/match_file.h"
+#include "panel/panel_config.h"
+#include "platform/ui/ansi_text.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/notify_codes.h"
+
+using namespace KelvoIds;
+
+namespace {
+
+const QString kCaption = QStringLiteral("Kelvo");
+// The size at which the status icon shows, as icon statics show theirs.
+constexpr int kStatusIconSize = 32;
+
+// A field of a packed record as the engine wants it. The engine reads and
+// writes bound variables with memcpy, never through the typed pointer, so
+// the packing does not matter to it.
+template <typename T>
+T* PackedField(void* record, std::size_t offset) {
+  return reinterpret_cast<T*>(static_cast<char*>(record) + offset);
+}
+
+// Breaks a line at blanks so that no piece is wider than maxWidth pixels (a
+// single word wider than that stays whole).
+QStringList WrapLine(const QString& line, const QFontMetrics& metrics, int maxWidth) {
+  if (maxWidth <= 0 || metrics.horizontalAdvance(line) <= maxWidth) return {line};
+  QStringList pieces;
+  QString current;
+  const QStringList words = line.split(QLatin1Char(' '));
+  for (const QString& word : words) {
+    const QString candidate = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+    if (!current.isEmpty() && metrics.horizontalAdvance(candidate) > maxWidth) {
+      pieces << current;
+      current = word;
+    } else {
+      current = candidate;
+    }
+  }
+  pieces << current;
+  return pieces;
+}
+
+}  // namespace
+
+CKelvoDlg::CKelvoDlg(KelvoRecords& records, QWidget* parent)
+    : MyCDialog(kMainDialogTemplate, parent), m_records(records) {
+  InitKelvoIcons();
+  m_appIcon = LoadIconResource(kAppIcon);
+}
+
+CKelvoDlg::~CKelvoDlg() = default;
+
+void CKelvoDlg::OnDataChanged(int /*id*/) {}
+
+bool CKelvoDlg::OnInitDialog() {
+  MyCDialog::OnInitDialog();
+  m_smallClock = qobject_cast<QLabel*>(RequireControl(kSmallClock));
+  m_largeClock = qobject_cast<QLabel*>(RequireControl(kLargeClock));
+  m_statusIcon = qobject_cast<QLabel*>(RequireControl(kStatusIcon));
+
+  // The minimised window and the task switcher show the application icon.
+  setWindowIcon(m_appIcon);
+  LoadMatchState(m_records.match);
+  BuildWindowMenu();
+  CreateClockFont();
+  RegisterBindings();
+  Exchange(DdxSave::kToControls, 0);
+  UpdateEnabling();
+  LoadPanelConfig(m_records.config);
+  if (!m_records.link.Resolver().IsStarted()) m_records.link.StartResolver();
+  SetTimer(kLinkTimerId, kLinkTimerMs);
+  SetTimer(kDisplayTimerId, kDisplayTimerMs);
+  // The status icon alone has a tip; a click on it opens the window menu.
+  m_statusIcon->installEventFilter(this);
+  if (auto* icon = qobject_cast<StaticControl*>(m_statusIcon)) {
+    connect(icon, &StaticControl::clicked, this, [this] {
+      ShowWindowMenu(m_statusIcon->mapToGlobal(QPoint(0, m_statusIcon->height())));
+    });
+  }
+  return true;
+}
+
+void CKelvoDlg::BuildWindowMenu() {
+  m_windowMenu = new QMenu(this);
+  QAction* minimize = m_windowMenu->addAction(QStringLiteral("Minimize"));
+  connect(minimize, &QAction::triggered, this, [this] { OnSysCommand(kScMinimize); });
+  // Alt+F4 is the window manager's; the menu names it so the operator knows it.
+  QAction* close = m_windowMenu->addAction(QStringLiteral("Close\tAlt+F4"));
+  connect(close, &QAction::triggered, this, [this] { OnSysCommand(kScClose); });
+  m_windowMenu->addSeparator();
+  // The action belongs to the window too, so its shortcut works while the menu
+  // is closed; the menu shows the shortcut beside the text.
+  QAction* configuration = m_windowMenu->addAction(QStringLiteral("Configuration"));
+  configuration->setShortcut(QKeySequence(Qt::Key_F2));
+  configuration->setShortcutContext(Qt::WindowShortcut);
+  addAction(configuration);
+  connect(configuration, &QAction::triggered, this,
+          [this] { OnSysCommand(kConfigurationCommand); });
+
+  auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+  connect(menuKey, &QShortcut::activated, this, [this] { ShowWindowMenu(mapToGlobal(QPoint(0, 0))); });
+  // Without a window manager nobody else turns Alt+F4 into a close.
+  auto* closeKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
+  connect(closeKey, &QShortcut::activated, this, [this] { OnSysCommand(kScClose); });
+}
+
+void CKelvoDlg::CreateClockFont() {
+  // Arial is substituted by a metric-compatible face where it is missing.
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(40);
+  font.setWeight(QFont::Bold);
+  font.setItalic(false);
+  font.setUnderline(false);
+  font.setStrikeOut(false);
+  m_records.clockFont = font;
+  m_largeClock->setFont(m_records.clockFont);
+}
+
+void CKelvoDlg::RegisterBindings() {
+  MatchState& m = m_records.match;
+  BindEditText(kTeam1, m.team1, static_cast<int>(kTeamNameSize));
+  BindEditText(kTeam2, m.team2, static_cast<int>(kTeamNameSize));
+  BindEditNumber(kScore1, PackedField<int32_t>(&m, offsetof(MatchState, score1)));
+  BindEditNumber(kScore2, PackedField<int32_t>(&m, offsetof(MatchState, score2)));
+  BindComboIndex(kTimeFormat, PackedField<int32_t>(&m, offsetof(MatchState, timeFormat)));
+  BindEditNumber(kHours, &m_hours, 0, 23, 0);
+  BindEditNumber(kMinutes, &m_minutes, 0, 999, 0);
+  BindEditNumber(kSeconds, &m_seconds, 0, 999, 0);
+}
+
+void CKelvoDlg::UpdateEnabling() {
+  MatchState& m = m_records.match;
+  if (m.runFlag != 0 && m.runFlag != 1) m.runFlag = 0;
+  const bool running = m.runFlag == 1;
+  EnableItem(kStart, !running);
+  EnableItem(kPause, running);
+  EnableItem(kReset, !running);
+  // The combo through the Set button, labels and frame included, in window order.
+  EnableItems(kTimeFormat, kSet, !running);
+  EnableItems(kTeam1, kTeam2, !running);
+}
+
+bool CKelvoDlg::OnCommand(int id, int code, QWidget* control) {
+  // The engine sees every notification first, so a handler finds the bound
+  // variables already up to date.
+  const bool handled = MyCDialog::OnCommand(id, code, control);
+  if (control == nullptr || code != BN_CLICKED) return handled;
+  switch (id) {
+    case kStart:
+      OnStart();
+      return true;
+    case kPause:
+      OnPause();
+      return true;
+    case kReset:
+      OnReset();
+      return true;
+    case kSet:
+      OnSet();
+      return true;
+    default:
+      return handled;
+  }
+}
+
+void CKelvoDlg::OnStart() {
+  StartClock(m_records.match, m_records.clock);
+  m_records.link.BroadcastState();
+  UpdateEnabling();
+  m_records.link.BroadcastState();
+}
+
+void CKelvoDlg::OnPause() {
+  PauseClock(m_records.match);
+  UpdateEnabling();
+  m_records.link.BroadcastState();
+}
+
+void CKelvoDlg::OnReset() {
+  if (ShowMessageBox(this, QStringLiteral("Reset Kelvo ?"), kCaption, MessageButtons::OkCancel,
+                     MessageIcon::Warning) != IDOK)
+    return;
+  ResetClock(m_records.match);
+  m_records.link.BroadcastState();
+}
+
+void CKelvoDlg::OnSet() {
+  const QString question =
+      QString::asprintf("Set Kelvo to %02u:%02u:%02u ?", static_cast<unsigned>(m_hours),
+                        static_cast<unsigned>(m_minutes), static_cast<unsigned>(m_seconds));
+  if (ShowMessageBox(this, question, kCaption, MessageButtons::OkCancel, MessageIcon::Warning) !=
+      IDOK)
+    return;
+  SetClock(m_records.match, m_hours, m_minutes, m_seconds);
+  m_records.link.BroadcastState();
+}
+
+void CKelvoDlg::OnOK() {
+  // Enter with no button focused: the dialog has no default button, and Enter
+  // must not end the program without the close prompt and its save.
+}
+
+void CKelvoDlg::OnCancel() {
+  if (ShowMessageBox(this, QStringLiteral("Close Kelvo ?"), kCaption, MessageButtons::OkCancel,
+                     MessageIcon::Question) != IDOK)
+    return;
+  if (!SaveMatchState(m_records.match)) {
+    ShowMessageBox(this,
+                   QStringLiteral("The match state could not be saved in %1.")
+                       .arg(QString::fromLatin1(kMatchStateFileName)),
+                   kCaption, MessageButtons::Ok, MessageIcon::Warning);
+  }
+  EndDialog(IDCANCEL);
+}
+
+void CKelvoDlg::EndOnRequest() {
+  // A popup menu, a prompt or the configuration dialog may hold a nested event
+  // loop; each ends as if cancelled, and its caller then finds this window
+  // ending. The configuration run still saves the panel configuration, as Esc
+  // in its dialog does.
+  if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  for (QWidget* window : windows) {
+    auto* dialog = qobject_cast<QDialog*>(window);
+    if (dialog != nullptr && dialog != this && dialog->isVisible()) dialog->reject();
+  }
+  if (!SaveMatchState(m_records.match))
+    qWarning("kelvo: the match state could not be saved in %s", kMatchStateFileName);
+  EndDialog(IDCANCEL);
+}
+
+void CKelvoDlg::OnSysCommand(int command) {
+  switch (command & ~0xF) {
+    case kConfigurationCommand:
+      RunConfiguration(*this, m_records.config, m_records.link);
+      break;
+    case kScMinimize:
+      showMinimized();
+      break;
+    case kScClose:
+      close();  // the close box's way: the cancel command and its prompt
+      break;
+    default:
+      break;
+  }
+}
+
+void CKelvoDlg::OnTimer(int id) {
+  if (id == kDisplayTimerId)
+    RunDisplayTick();
+  else
+    RunLinkTick();
+}
+
+void CKelvoDlg::RunDisplayTick() {
+  MatchState& m = m_records.match;
+  DisplayTick(m, m_records.clock);
+  const ClockTexts texts = FormatClockTexts(m.elapsedSeconds, m.timeFormat);
+  m_smallClock->setText(QString::fromStdString(texts.small));
+  if (texts.large) m_largeClock->setText(QString::fromStdString(*texts.large));
+  m_records.link.BroadcastState();
+}
+
+void CKelvoDlg::RunLinkTick() {
+  m_records.link.UpdateLinkStatus(*this);
+}
+
+void CKelvoDlg::SetLinkTitle(const char* title) {
+  setWindowTitle(AnsiToQString(title, std::strlen(title)));
+}
+
+void CKelvoDlg::SetLinkIcon(int iconId) {
+  m_linkIconId = iconId;
+  SetStaticIcon(m_statusIcon, LoadIconResource(iconId), kStatusIconSize);
+}
+
+void CKelvoDlg::SetToolTipLimits(int maxWidth, int autoPopMs) {
+  m_tipMaxWidth = maxWidth;
+  m_tipAutoPopMs = autoPopMs;
+}
+
+QString CKelvoDlg::StatusTipText() {
+  if (!m_records.link.OnToolTipNeedText(kTtnNeedTextA, kStatusIconControlId, *this, m_statusText))
+    return {};
+  QString text = AnsiToQString(m_statusText.data(), m_statusText.size());
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  const QFontMetrics metrics(QToolTip::font());
+  QStringList lines;
+  for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    lines << WrapLine(line, metrics, m_tipMaxWidth);
+  return lines.join(QLatin1Char('\n'));
+}
+
+void CKelvoDlg::ShowStatusTip(const QPoint& globalPos) {
+  const QString text = StatusTipText();
+  if (text.isEmpty()) {
+    QToolTip::hideText();
+    return;
+  }
+  QToolTip::showText(globalPos, text, m_statusIcon, QRect(), m_tipAutoPopMs);
+}
+
+void CKelvoDlg::ShowWindowMenu(const QPoint& globalPos) {
+  // popup, not exec: a nested loop here would keep a termination request
+  // waiting until the menu closes.
+  m_windowMenu->popup(globalPos);
+}
+
+void CKelvoDlg::contextMenuEvent(QContextMenuEvent* e) {
+  ShowWindowMenu(e->globalPos());
+  e->accept();
+}
+
+bool CKelvoDlg::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == m_statusIcon && e->type() == QEvent::ToolTip) {
+    ShowStatusTip(static_cast<QHelpEvent*>(e)->globalPos());
+    return true;
+  }
+  return MyCDialog::eventFilter(watched, e);
+}

@@ -1,0 +1,477 @@
+#include "app/kelvo_dlg.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolTip>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "app/app_test_support.h"
+#include "app/dialog_resources.h"
+#include "app/kelvo_records.h"
+#include "app/tick_schedule.h"
+#include "match/match_file.h"
+#include "panel/panel_link.h"
+
+namespace {
+
+using namespace app_test;
+using namespace KelvoIds;
+using namespace std::chrono_literals;
+
+class KelvoDlgTest : public ::testing::Test {
+ protected:
+  // Creates the records and the main dialog in the working folder, as the
+  // program does at start, and shows the window.
+  void StartDialog() {
+    m_records = std::make_unique<KelvoRecords>(m_clock, 20ms);
+    m_dialog = std::make_unique<CKelvoDlg>(*m_records);
+    ASSERT_TRUE(m_dialog->Create());
+    m_dialog->show();
+  }
+
+  void StopDialog() {
+    m_dialog.reset();
+    m_records.reset();
+  }
+
+  void TearDown() override { StopDialog(); }
+
+  // One panel on row 0 with the given servers' ports, connected.
+  void ConnectPanels(std::vector<TestPanelServer*> servers) {
+    std::string ports;
+    for (TestPanelServer* s : servers) {
+      ASSERT_TRUE(s->Listen());
+      if (!ports.empty()) ports += ',';
+      ports += std::to_string(s->Port());
+    }
+    WritePanelConfig({{0, "127.0.0.1", ports}});
+    StartDialog();
+    ASSERT_TRUE(WaitForLevel(LinkLevel::Full));
+  }
+
+  bool WaitForLevel(LinkLevel level) {
+    return QTest::qWaitFor([&] { return m_records->link.ShownLevel() == level; }, 10000);
+  }
+
+  template <typename T>
+  T* Control(int id) {
+    return m_dialog->ControlAs<T>(id);
+  }
+
+  QString Text(int id) { return Control<QWidget>(id)->property("text").toString(); }
+
+  // Keeps the periodic send out of the way, so that only commands send.
+  void StopPeriodicSend() { m_dialog->KillTimer(kDisplayTimerId); }
+
+  // Waits for the panel to hold `count` packets on its first connection.
+  bool WaitForPackets(TestPanelServer& panel, std::size_t count) {
+    return QTest::qWaitFor([&] { return Packets(panel, 0).size() >= count; }, 10000);
+  }
+
+  // A send of the state as it stands, to mark "everything before has arrived".
+  void SendMarker() { m_records->link.BroadcastState(); }
+
+  TestWorkFolder m_folder;
+  FixedClock m_clock;
+  std::unique_ptr<KelvoRecords> m_records;
+  std::unique_ptr<CKelvoDlg> m_dialog;
+};
+
+// Right after a start without files: the stopped state's controls, format
+// "HH:MM:SS", entries 0, and the clock texts replaced at the first tick.
+TEST_F(KelvoDlgTest, StartsStoppedWithDefaults) {
+  StartDialog();
+  EXPECT_EQ(m_dialog->windowTitle(), QStringLiteral("Kelvo & score"));
+  EXPECT_EQ(Control<QComboBox>(kTimeFormat)->count(), 4);
+  EXPECT_EQ(Control<QComboBox>(kTimeFormat)->currentText(), QStringLiteral("HH:MM:SS"));
+  EXPECT_EQ(Control<QComboBox>(kTimeFormat)->itemText(3), QStringLiteral("MM' (' flash)"));
+  for (int id : {kHours, kMinutes, kSeconds, kScore1, kScore2})
+    EXPECT_EQ(Text(id), QStringLiteral("0")) << id;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Text(kSmallClock) == QStringLiteral("00:00:00"); }));
+  EXPECT_EQ(Text(kLargeClock), QStringLiteral("00:00:00"));
+
+  // The large clock text: bold, 40 pixels, centred like the small one.
+  const QFont font = Control<QLabel>(kLargeClock)->font();
+  EXPECT_EQ(font.pixelSize(), 40);
+  EXPECT_EQ(font.weight(), QFont::Bold);
+  EXPECT_TRUE(Control<QLabel>(kLargeClock)->alignment() & Qt::AlignHCenter);
+  EXPECT_TRUE(Control<QLabel>(kSmallClock)->alignment() & Qt::AlignHCenter);
+  EXPECT_FALSE(m_dialog->windowIcon().isNull());
+}
+
+// The enabling table: what each state leaves usable.
+TEST_F(KelvoDlgTest, EnablingFollowsTheRunFlag) {
+  StartDialog();
+  struct Row {
+    int id;
+    bool stopped;
+    bool running;
+  };
+  const Row table[] = {
+      {kStart, true, false},      {kPause, false, true},    {kReset, true, false},
+      {kTimeFormat, true, false}, {kHours, true, false},    {kMinutes, true, false},
+      {kSeconds, true, false},    {kSet, true, false},      {kTeam1, true, false},
+      {kTeam2, true, false},      {kScore1, true, true},    {kScore2, true, true},
+      {kStatusIcon, true, true},
+  };
+  auto check = [&](bool running) {
+    for (const Row& row : table)
+      EXPECT_EQ(Control<QWidget>(row.id)->isEnabled(), running ? row.running : row.stopped)
+          << "control " << row.id << (running ? " running" : " stopped");
+  };
+  check(false);
+  QTest::mouseClick(Control<QPushButton>(kStart), Qt::LeftButton);
+  EXPECT_EQ(Value(m_records->match.runFlag), 1);
+  check(true);
+  QTest::mouseClick(Control<QPushButton>(kPause), Qt::LeftButton);
+  EXPECT_EQ(Value(m_records->match.runFlag), 0);
+  check(false);
+}
+
+// The road of one edit: a digit typed into team 1's score is in the match
+// state at once and in the next packet the panel receives.
+TEST_F(KelvoDlgTest, ScoreEditReachesThePanelWithTheNextTick) {
+  TestPanelServer panel;
+  ConnectPanels({&panel});
+  ASSERT_TRUE(WaitForPackets(panel, 1));
+
+  auto* score = Control<QLineEdit>(kScore1);
+  score->selectAll();
+  QTest::keyClicks(score, "7");
+  EXPECT_EQ(Value(m_records->match.score1), 7);
+
+  const std::size_t before = Packets(panel, 0).size();
+  ASSERT_TRUE(WaitForPackets(panel, before + 1));
+  EXPECT_EQ(Int32At(Packets(panel, 0)[before], kPacketScore1), 7);
+}
+
+// A score can be changed while the clock runs.
+TEST_F(KelvoDlgTest, ScoreEditableWhileRunning) {
+  StartDialog();
+  QTest::mouseClick(Control<QPushButton>(kStart), Qt::LeftButton);
+  auto* score = Control<QLineEdit>(kScore2);
+  score->selectAll();
+  QTest::keyClicks(score, "12");
+  EXPECT_EQ(Value(m_records->match.score2), 12);
+}
+
+// Start sends the same running state twice, Pause once; Reset and Set send
+// once after OK and nothing after Cancel.
+TEST_F(KelvoDlgTest, CommandsSendInTheirOrder) {
+  TestPanelServer panel;
+  ConnectPanels({&panel});
+  StopPeriodicSend();
+  SendMarker();
+  ASSERT_TRUE(WaitForPackets(panel, 1));
+  std::size_t seen = Packets(panel, 0).size();
+
+  QTest::mouseClick(Control<QPushButton>(kStart), Qt::LeftButton);
+  ASSERT_TRUE(WaitForPackets(panel, seen + 2));
+  SendMarker();
+  ASSERT_TRUE(WaitForPackets(panel, seen + 3));
+  auto packets = Packets(panel, 0);
+  ASSERT_EQ(packets.size(), seen + 3) << "Start must send exactly twice";
+  EXPECT_EQ(packets[seen], packets[seen + 1]);
+  EXPECT_EQ(Int32At(packets[seen], kPacketRunFlag), 1);
+  seen = packets.size();
+
+  m_clock.Advance(90);
+  QTest::mouseClick(Control<QPushButton>(kPause), Qt::LeftButton);
+  SendMarker();
+  ASSERT_TRUE(WaitForPackets(panel, seen + 2));
+  packets = Packets(panel, 0);
+  ASSERT_EQ(packets.size(), seen + 2) << "Pause must send once";
+  EXPECT_EQ(Int32At(packets[seen], kPacketRunFlag), 0);
+  seen = packets.size();
+
+  struct Case {
+    int button;
+    BoxAnswer::How how;
+    std::size_t sends;
+  };
+  const Case cases[] = {
+      {kReset, BoxAnswer::How::ClickCancel, 0},
+      {kSet, BoxAnswer::How::ClickCancel, 0},
+      {kReset, BoxAnswer::How::ClickOk, 1},
+      {kSet, BoxAnswer::How::ClickOk, 1},
+  };
+  for (const Case& c : cases) {
+    BoxAnswer answer(c.how);
+    QTest::mouseClick(Control<QPushButton>(c.button), Qt::LeftButton);
+    ASSERT_TRUE(answer.Answered()) << c.button;
+    SendMarker();
+    ASSERT_TRUE(WaitForPackets(panel, seen + c.sends + 1));
+    EXPECT_EQ(Packets(panel, 0).size(), seen + c.sends + 1) << "button " << c.button;
+    seen = Packets(panel, 0).size();
+  }
+}
+
+// Reset and Set ask with the warning icon, OK as the default button, and
+// change nothing when cancelled.
+TEST_F(KelvoDlgTest, ResetAndSetAskFirst) {
+  StartDialog();
+  m_records->match.elapsedSeconds = 100;
+  {
+    BoxAnswer answer(BoxAnswer::How::ClickCancel);
+    QTest::mouseClick(Control<QPushButton>(kReset), Qt::LeftButton);
+    ASSERT_TRUE(answer.Answered());
+    EXPECT_EQ(answer.text, QStringLiteral("Reset Kelvo ?"));
+    EXPECT_EQ(answer.title, QStringLiteral("Kelvo"));
+    EXPECT_EQ(answer.icon, QMessageBox::Warning);
+    EXPECT_TRUE(answer.okIsDefault);
+    EXPECT_TRUE(answer.hasCancel);
+    EXPECT_EQ(Value(m_records->match.elapsedSeconds), 100);
+  }
+  {
+    BoxAnswer answer(BoxAnswer::How::ClickOk);
+    QTest::mouseClick(Control<QPushButton>(kReset), Qt::LeftButton);
+    EXPECT_EQ(Value(m_records->match.elapsedSeconds), 0);
+  }
+}
+
+// The Set question prints each entry with at least two digits, three where
+// the value needs them, and OK sets exactly those values.
+TEST_F(KelvoDlgTest, SetQuestionShowsTheEntries) {
+  StartDialog();
+  struct Case {
+    const char* hours;
+    const char* minutes;
+    const char* seconds;
+    const char* question;
+    int64_t elapsed;
+  };
+  const Case cases[] = {
+      {"23", "999", "999", "Set Kelvo to 23:999:999 ?", 23 * 3600 + 999 * 60 + 999},
+      {"1", "2", "3", "Set Kelvo to 01:02:03 ?", 3723},
+      {"0", "0", "0", "Set Kelvo to 00:00:00 ?", 0},
+  };
+  for (const Case& c : cases) {
+    const std::pair<int, const char*> entries[] = {
+        {kHours, c.hours}, {kMinutes, c.minutes}, {kSeconds, c.seconds}};
+    for (const auto& [id, text] : entries) {
+      auto* edit = Control<QLineEdit>(id);
+      edit->selectAll();
+      QTest::keyClicks(edit, text);
+    }
+    BoxAnswer answer(BoxAnswer::How::ClickOk);
+    QTest::mouseClick(Control<QPushButton>(kSet), Qt::LeftButton);
+    ASSERT_TRUE(answer.Answered());
+    EXPECT_EQ(answer.text, QString::fromLatin1(c.question));
+    EXPECT_EQ(answer.icon, QMessageBox::Warning);
+    EXPECT_EQ(Value(m_records->match.elapsedSeconds), c.elapsed) << c.question;
+  }
+}
+
+// The title and icon follow the link level: none without a configuration,
+// full with every slot connected, partial when a panel port closes, and full
+// again when it is back.
+TEST_F(KelvoDlgTest, TitleAndIconFollowTheLinkLevel) {
+  TestPanelServer first;
+  TestPanelServer second;
+  ConnectPanels({&first, &second});
+  EXPECT_EQ(m_dialog->windowTitle(), QStringLiteral("Kelvo & score (full connected)"));
+  EXPECT_EQ(m_dialog->LinkIconId(), kLinkFullIcon);
+
+  const uint16_t port = second.Port();
+  second.StopListening();
+  second.CloseConnections();
+  ASSERT_TRUE(WaitForLevel(LinkLevel::Partial));
+  EXPECT_EQ(m_dialog->windowTitle(), QStringLiteral("Kelvo & score (partially connected)"));
+  EXPECT_EQ(m_dialog->LinkIconId(), kLinkNotFullIcon);
+
+  ASSERT_TRUE(second.Listen(port));
+  ASSERT_TRUE(WaitForLevel(LinkLevel::Full));
+  EXPECT_EQ(m_dialog->windowTitle(), QStringLiteral("Kelvo & score (full connected)"));
+  EXPECT_EQ(m_dialog->LinkIconId(), kLinkFullIcon);
+}
+
+// Without KelvoTCP.cfg nothing is configured: the title and icon stay those
+// of the template, and the status icon has no text to show.
+TEST_F(KelvoDlgTest, NoConfigurationLeavesTitleAlone) {
+  StartDialog();
+  // Two link checks.
+  QTest::qWait(2 * kLinkTimerMs + 100);
+  EXPECT_EQ(m_records->link.CurrentLevel(), LinkLevel::None);
+  EXPECT_EQ(m_dialog->windowTitle(), QStringLiteral("Kelvo & score"));
+  EXPECT_EQ(m_dialog->LinkIconId(), kLinkNotFullIcon);
+  EXPECT_TRUE(m_dialog->StatusTipText().isEmpty());
+  EXPECT_TRUE(m_dialog->StatusText().empty());
+}
+
+// The status icon's tip lists every configured socket on a line of its own;
+// no other control shows a tip.
+TEST_F(KelvoDlgTest, StatusTipListsTheSockets) {
+  TestPanelServer first;
+  TestPanelServer second;
+  ConnectPanels({&first, &second});
+  const QString expected = QStringLiteral("127.0.0.1:%1  * OK connected *\n127.0.0.1:%2  * OK connected *")
+                               .arg(first.Port())
+                               .arg(second.Port());
+
+  auto* icon = Control<QLabel>(kStatusIcon);
+  QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), icon->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(icon, &hover);
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), expected);
+  EXPECT_EQ(m_dialog->StatusText(),
+            "127.0.0.1:" + std::to_string(first.Port()) + "  * OK connected *\r\n127.0.0.1:" +
+                std::to_string(second.Port()) + "  * OK connected *");
+
+  QToolTip::hideText();
+  ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+  for (int id : {kStart, kScore1, kTimeFormat, kLargeClock}) {
+    QWidget* control = Control<QWidget>(id);
+    QHelpEvent other(QEvent::ToolTip, QPoint(2, 2), control->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(control, &other);
+    EXPECT_FALSE(QToolTip::isVisible()) << "tip on control " << id;
+  }
+}
+
+// The window menu ends with a separator and "Configuration" (command 16,
+// shortcut F2); a right click on the background and a click on the status
+// icon open it.
+TEST_F(KelvoDlgTest, WindowMenuOffersTheConfiguration) {
+  StartDialog();
+  QMenu* menu = m_dialog->WindowMenu();
+  ASSERT_NE(menu, nullptr);
+  const QList<QAction*> actions = menu->actions();
+  ASSERT_GE(actions.size(), 2);
+  EXPECT_TRUE(actions[actions.size() - 2]->isSeparator());
+  EXPECT_EQ(actions.back()->text(), QStringLiteral("Configuration"));
+  EXPECT_EQ(actions.back()->shortcut(), QKeySequence(Qt::Key_F2));
+
+  QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5),
+                               m_dialog->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(m_dialog.get(), &rightClick);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+  menu->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }));
+
+  QTest::mouseClick(Control<QLabel>(kStatusIcon), Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+  menu->close();
+}
+
+// Enter does not end the program; Esc brings the close prompt, and Enter on
+// it (OK is the default) closes with the save.
+TEST_F(KelvoDlgTest, EnterKeepsRunningEscThenEnterSavesAndCloses) {
+  StartDialog();
+  QTest::keyClick(Control<QLineEdit>(kTeam1), Qt::Key_Return);
+  QTest::keyClick(m_dialog.get(), Qt::Key_Enter);
+  EXPECT_TRUE(m_dialog->isVisible());
+  EXPECT_FALSE(QFile::exists(kMatchStateFileName));
+
+  BoxAnswer answer(BoxAnswer::How::PressEnter);
+  QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+  ASSERT_TRUE(answer.Answered());
+  EXPECT_EQ(answer.text, QStringLiteral("Close Kelvo ?"));
+  EXPECT_EQ(answer.icon, QMessageBox::Question);
+  EXPECT_TRUE(answer.okIsDefault);
+  EXPECT_FALSE(m_dialog->isVisible());
+  EXPECT_EQ(QFile(kMatchStateFileName).size(), static_cast<qint64>(kMatchStateSize));
+}
+
+// Cancel at the close prompt keeps the program running and saves nothing; OK
+// saves the state with the run flag as it stood, and the next start shows the
+// clock stopped at the saved time.
+TEST_F(KelvoDlgTest, CloseSavesAndTheNextStartShowsTheClockStopped) {
+  StartDialog();
+  auto* team = Control<QLineEdit>(kTeam1);
+  QTest::keyClicks(team, "Lions");
+  QTest::mouseClick(Control<QPushButton>(kStart), Qt::LeftButton);
+  m_clock.Advance(65);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Text(kSmallClock) == QStringLiteral("00:01:05"); }));
+
+  {
+    BoxAnswer answer(BoxAnswer::How::ClickCancel);
+    m_dialog->close();
+    ASSERT_TRUE(answer.Answered());
+    EXPECT_TRUE(m_dialog->isVisible());
+    EXPECT_FALSE(QFile::exists(kMatchStateFileName));
+  }
+  {
+    BoxAnswer answer(BoxAnswer::How::ClickOk);
+    m_dialog->close();
+    ASSERT_TRUE(answer.Answered());
+    EXPECT_FALSE(m_dialog->isVisible());
+  }
+  MatchState saved{};
+  LoadMatchState(saved);  // forces the run flag to 0; read it raw as well
+  QFile file(kMatchStateFileName);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray image = file.readAll();
+  ASSERT_EQ(image.size(), static_cast<qsizetype>(kMatchStateSize));
+  int32_t runFlag;
+  std::memcpy(&runFlag, image.constData(), sizeof runFlag);
+  EXPECT_EQ(runFlag, 1);
+  EXPECT_EQ(TeamName(saved.team1), "Lions");
+  EXPECT_EQ(Value(saved.elapsedSeconds), 65);
+
+  StopDialog();
+  m_clock.Advance(600);
+  StartDialog();
+  EXPECT_EQ(Value(m_records->match.runFlag), 0);
+  EXPECT_TRUE(Control<QPushButton>(kStart)->isEnabled());
+  EXPECT_FALSE(Control<QPushButton>(kPause)->isEnabled());
+  EXPECT_EQ(Text(kTeam1), QStringLiteral("Lions"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Text(kSmallClock) == QStringLiteral("00:01:05"); }));
+  m_clock.Advance(5);
+  QTest::qWait(3 * kDisplayTimerMs);
+  EXPECT_EQ(Text(kSmallClock), QStringLiteral("00:01:05"));
+}
+
+// The clock texts keep running behind an open prompt.
+TEST_F(KelvoDlgTest, ClockRunsBehindAPrompt) {
+  StartDialog();
+  QTest::mouseClick(Control<QPushButton>(kStart), Qt::LeftButton);
+  bool changed = false;
+  BoxAnswer answer(BoxAnswer::How::Custom, [&](QMessageBox* box) {
+    m_clock.Advance(42);
+    changed = QTest::qWaitFor([&] { return Text(kSmallClock) == QStringLiteral("00:00:42"); });
+    box->button(QMessageBox::Cancel)->click();
+  });
+  m_dialog->close();
+  ASSERT_TRUE(answer.Answered());
+  EXPECT_TRUE(changed);
+  EXPECT_TRUE(m_dialog->isVisible());
+}
+
+// A termination request while a prompt is open answers it with Cancel, saves
+// the match state and ends the dialog.
+TEST_F(KelvoDlgTest, TerminationRequestEndsBehindAPrompt) {
+  StartDialog();
+  m_records->match.elapsedSeconds = 300;
+  BoxAnswer answer(BoxAnswer::How::Custom, [&](QMessageBox*) { m_dialog->EndOnRequest(); });
+  QTest::mouseClick(Control<QPushButton>(kReset), Qt::LeftButton);
+  ASSERT_TRUE(answer.Answered());
+  EXPECT_FALSE(m_dialog->isVisible());
+  EXPECT_EQ(Value(m_records->match.elapsedSeconds), 300) << "the Reset prompt counts as cancelled";
+  MatchState saved{};
+  LoadMatchState(saved);
+  EXPECT_EQ(Value(saved.elapsedSeconds), 300);
+}
+
+// A team name from a damaged file without a terminator shows at most its 50
+// bytes, never the next field.
+TEST_F(KelvoDlgTest, UnterminatedTeamNameStaysInItsField) {
+  MatchState damaged{};
+  std::memset(damaged.team1, 'N', sizeof damaged.team1);
+  SetTeamName(damaged.team2, "Guests");
+  ASSERT_TRUE(SaveMatchState(damaged));
+  StartDialog();
+  const QString shown = Text(kTeam1);
+  EXPECT_LE(shown.size(), 50);
+  EXPECT_GE(shown.size(), 49);
+  EXPECT_EQ(shown, QString(shown.size(), QLatin1Char('N')));
+  EXPECT_EQ(Text(kTeam2), QStringLiteral("Guests"));
+}
+
+}  // namespace
