@@ -13,6 +13,7 @@
 #include "controls/combo_fillers.h"
 #include "platform/ui/ansi_text.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dialog_template.h"
 
 // The data-exchange engine reads an item's value as the 32-bit number at the
 // address in its item data.
@@ -336,4 +337,26 @@ int CIndexComboBox::AddItem(int32_t index, const char* text) {
 void CIndexComboBox::DeleteItem(DeleteItemStruct& item) {
   m_cells.erase(item.itemData);
   ItemRecordComboBox::DeleteItem(item);
+}
+
+// ---------------------------------------------------------------------------
+
+void SetUpComboFromTemplate(QComboBox* combo, const ControlTemplate& entry) {
+  if (!(entry.style & ControlStyle::kDropDownList)) {
+    combo->setEditable(true);
+    combo->setLineEdit(new EditControl(combo));
+    combo->setInsertPolicy(QComboBox::NoInsert);
+  }
+  const QString text = FromAnsi(entry.text);
+  if (!text.isEmpty()) {
+    QStringList items = text.split(u'\n');
+    if (entry.style & ControlStyle::kSort) {
+      std::stable_sort(items.begin(), items.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+      });
+    }
+    combo->addItems(items);
+  }
+  combo->setCurrentIndex(-1);
+  combo->setFocusPolicy((entry.style & ControlStyle::kTabStop) ? Qt::StrongFocus : Qt::ClickFocus);
 }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 class QPainter;
+struct ControlTemplate;
 
 // Results of list requests, with the platform's values.
 inline constexpr int CB_ERR = -1;
@@ -186,3 +187,12 @@ class CIndexComboBox : public ItemRecordComboBox {
  private:
   std::unordered_map<quintptr, std::unique_ptr<int32_t>> m_cells;
 };
+
+// Sets a combo box of this library up as the dialog builder sets up its own for a
+// template entry: an 8-bit edit field unless the entry is a drop-down list, the
+// entry's items (sorted with the sort style), no selection, and the focus policy
+// of the tab-stop style. For a dialog's CreateControl override:
+//   auto* combo = new CIconComboBox(parent);
+//   SetUpComboFromTemplate(combo, entry);
+//   return combo;
+void SetUpComboFromTemplate(QComboBox* combo, const ControlTemplate& entry);

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ddx/my_dialog.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dialog_template.h"
 
 namespace {
 
@@ -278,6 +280,81 @@ TEST(CIconComboBoxTest, RecordsStartWithTheCallersValue) {
   EXPECT_EQ(key(icons, 1), 42);
   EXPECT_EQ(key(indexes, 0), 99);
   EXPECT_EQ(key(indexes, 1), -3);
+}
+
+// --- With the data-exchange engine -------------------------------------------
+
+constexpr int kIconComboId = 200;
+constexpr int kIndexComboId = 201;
+constexpr ControlTemplate kEngineControls[] = {
+    {ControlKind::ComboBox, kIconComboId, "", 5, 5, 80, 60, ControlStyle::kDropDownList | ControlStyle::kTabStop},
+    {ControlKind::ComboBox, kIndexComboId, "", 5, 25, 80, 60, ControlStyle::kDropDownList | ControlStyle::kTabStop},
+};
+constexpr DialogTemplate kEngineDialog{902, "Engine", "MS Sans Serif", 8, 100, 60, 0, kEngineControls};
+
+// Binds both record-keeping combo boxes with the kind that reads the value at
+// the start of each item's record.
+class RecordComboDialog : public MyCDialog {
+ public:
+  RecordComboDialog() : MyCDialog(kEngineDialog) {}
+  int32_t iconValue = 0;
+  int32_t indexValue = 0;
+
+ protected:
+  QWidget* CreateControl(const ControlTemplate& entry, QWidget* parent) override {
+    QComboBox* combo = nullptr;
+    if (entry.id == kIconComboId) combo = new CIconComboBox(parent);
+    if (entry.id == kIndexComboId) combo = new CIndexComboBox(parent);
+    if (!combo) return MyCDialog::CreateControl(entry, parent);
+    SetUpComboFromTemplate(combo, entry);
+    return combo;
+  }
+  bool OnInitDialog() override {
+    MyCDialog::OnInitDialog();
+    auto* icons = ControlAs<CIconComboBox>(kIconComboId);
+    icons->AddItem(10, kRedIcon, "ten");
+    icons->AddItem(20, kMissingIcon, "twenty");
+    icons->AddItem(30, kRedIcon, "thirty");
+    auto* indexes = ControlAs<CIndexComboBox>(kIndexComboId);
+    indexes->AddItem(-5, "minus five");
+    indexes->AddItem(7, "seven");
+    BindComboDataRef(kIconComboId, &iconValue);
+    BindComboDataRef(kIndexComboId, &indexValue);
+    return true;
+  }
+};
+
+// The engine selects the item whose record holds the value, reads the value of
+// the user's pick back, and replaces a value the list lacks by the first one.
+TEST(RecordComboEngineTest, DataRefKindWorksWithBothClasses) {
+  RecordComboDialog dialog;
+  dialog.Create();
+  auto* icons = dialog.ControlAs<CIconComboBox>(kIconComboId);
+  auto* indexes = dialog.ControlAs<CIndexComboBox>(kIndexComboId);
+  ASSERT_TRUE(icons && indexes);
+
+  dialog.iconValue = 20;
+  dialog.indexValue = 7;
+  dialog.Exchange(0, 0);
+  EXPECT_EQ(icons->currentIndex(), 1);
+  EXPECT_EQ(indexes->currentIndex(), 1);
+
+  // A pick the user makes reaches the variable through the dialog.
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  QTest::keyClick(icons, Qt::Key_Down);
+  EXPECT_EQ(icons->currentIndex(), 2);
+  EXPECT_EQ(dialog.iconValue, 30);
+  QTest::keyClick(indexes, Qt::Key_Up);
+  EXPECT_EQ(dialog.indexValue, -5);
+
+  dialog.iconValue = 99;
+  dialog.indexValue = 99;
+  dialog.Exchange(0, 0);
+  EXPECT_EQ(icons->currentIndex(), 0);
+  EXPECT_EQ(dialog.iconValue, 10);
+  EXPECT_EQ(indexes->currentIndex(), 0);
+  EXPECT_EQ(dialog.indexValue, -5);
 }
 
 // --- Record ownership -------------------------------------------------------
