@@ -173,10 +173,14 @@ void RichEditControl::keyPressEvent(QKeyEvent* e) {
   // The limit holds what the user types (the program may set longer text,
   // as on the original platform): a character that would go beyond it is
   // refused. Line breaks count as one character.
+  // An 8-bit rich edit refuses characters the code page lacks, as the edit
+  // control does.
   const bool inserts = !e->text().isEmpty() && e->text().at(0).isPrint();
   const bool newLine = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-  if ((inserts || newLine) && !isReadOnly() &&
-      RoomFor(static_cast<int>(textCursor().selectedText().size())) < (newLine ? 1 : e->text().size())) {
+  const bool tooLong =
+      RoomFor(static_cast<int>(textCursor().selectedText().size())) < (newLine ? 1 : e->text().size());
+  const bool refused = inserts && m_ansi && !AnsiCanEncode(e->text());
+  if ((inserts || newLine) && !isReadOnly() && (tooLong || refused)) {
     e->accept();
     return;
   }
@@ -186,6 +190,7 @@ void RichEditControl::keyPressEvent(QKeyEvent* e) {
 void RichEditControl::insertFromMimeData(const QMimeData* source) {
   // A paste or a drop keeps only as much as fits, as the original control does.
   if (source == nullptr || !source->hasText()) return;
+  if (m_ansi && !AnsiCanEncode(source->text())) return;
   const int room = RoomFor(static_cast<int>(textCursor().selectedText().size()));
   if (room <= 0) return;
   textCursor().insertText(source->text().left(room));

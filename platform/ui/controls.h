@@ -45,7 +45,7 @@ class EditControl : public QLineEdit {
 };
 
 // The rich edit control: multi-line text with a character limit on what the
-// user enters. Change notifications are off until SetChangeNotify(true), as on
+// user enters; in 8-bit mode it refuses characters Windows-1250 lacks. Change notifications are off until SetChangeNotify(true), as on
 // the original platform.
 class RichEditControl : public QPlainTextEdit {
   Q_OBJECT

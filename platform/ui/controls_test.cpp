@@ -140,6 +140,16 @@ TEST(RichEditControl, LimitAndChangeNotify) {
   EXPECT_EQ(edit.toPlainText(), QStringLiteral("abcd"));
 }
 
+// An 8-bit rich edit refuses what the code page lacks; a 16-bit one takes it.
+TEST(RichEditControl, AnsiFilter) {
+  RichEditControl edit;
+  TypeText(&edit, QStringLiteral("č漢ř"));
+  EXPECT_EQ(edit.toPlainText(), QStringLiteral("čř"));
+  edit.SetAnsi(false);
+  TypeText(&edit, QStringLiteral("漢"));
+  EXPECT_EQ(edit.toPlainText(), QStringLiteral("čř漢"));
+}
+
 class IpAddressControlTest : public testing::Test {
  protected:
   void SetUp() override {
