@@ -54,6 +54,31 @@ class RobotTest : public testing::Test {
     for (quintptr d : data) SetComboItemData(Combo(id), i++, d);
   }
 
+  // The variables of the button, picker and address kinds, bound in one go.
+  struct ButtonVars {
+    uint8_t two = 0, three = 0;
+    char space = ' ', digit = '0';
+    uint32_t word = 0;
+    int8_t choice = 0;
+    DDX_Date date{};
+    DDX_SqlTimestamp stamp{};
+    DDX_SqlDate sqlDate{};
+    uint32_t address = 0;
+  };
+  void BindButtons(ButtonVars& v) {
+    dialog.BindCheck(130, &v.two);
+    dialog.BindCheck(131, &v.three);
+    dialog.BindCheckSpace(132, &v.space);
+    dialog.BindCheckDigit(133, &v.digit);
+    dialog.BindCheckBit(134, &v.word, 3);
+    dialog.BindRadioGroup(140, &v.choice);
+    dialog.BindPickerDate(150, &v.date);
+    dialog.BindPickerTimestamp(151, &v.stamp);
+    dialog.BindPickerSqlDate(152, &v.sqlDate);
+    dialog.BindIpAddress(160, &v.address);
+    dialog.Exchange(0, 0);
+  }
+
   TestDialog dialog;
 };
 
@@ -376,25 +401,17 @@ TEST_F(RobotTest, DataSearch) {
 
 // Check boxes, radio groups, pickers and the IP address control.
 TEST_F(RobotTest, ButtonPickerAndAddressForms) {
-  uint8_t two = 1, three = 2;
-  char space = '1', digit = '0';
-  uint32_t word = 0x08;
-  int8_t choice = 1;
-  DDX_Date date{17, 5, 1997};
-  DDX_SqlTimestamp stamp{2001, 2, 3, {}};
-  DDX_SqlDate sqlDate{2024, 12, 31};
-  uint32_t address = 0xC0A80001;
-  dialog.BindCheck(130, &two);
-  dialog.BindCheck(131, &three);
-  dialog.BindCheckSpace(132, &space);
-  dialog.BindCheckDigit(133, &digit);
-  dialog.BindCheckBit(134, &word, 3);
-  dialog.BindRadioGroup(140, &choice);
-  dialog.BindPickerDate(150, &date);
-  dialog.BindPickerTimestamp(151, &stamp);
-  dialog.BindPickerSqlDate(152, &sqlDate);
-  dialog.BindIpAddress(160, &address);
-  dialog.Exchange(0, 0);
+  ButtonVars v;
+  v.two = 1;
+  v.three = 2;
+  v.space = '1';
+  v.word = 0x08;
+  v.choice = 1;
+  v.date = {17, 5, 1997};
+  v.stamp = {2001, 2, 3, {}};
+  v.sqlDate = {2024, 12, 31};
+  v.address = 0xC0A80001;
+  BindButtons(v);
   EXPECT_EQ(Check(130)->checkState(), Qt::Checked);
   EXPECT_EQ(Check(131)->checkState(), Qt::PartiallyChecked);
   EXPECT_TRUE(Check(132)->isChecked());
@@ -409,12 +426,12 @@ TEST_F(RobotTest, ButtonPickerAndAddressForms) {
   EXPECT_EQ(dialog.ControlAs<IpAddressControl>(160)->Address(), 0xC0A80001u);
 
   // -1 leaves every button unchecked; no date leaves the picker as it was.
-  choice = -1;
-  date = {};
+  v.choice = -1;
+  v.date = {};
   dialog.Exchange(0, 0);
   EXPECT_FALSE(Radio(140)->isChecked() || Radio(141)->isChecked() || Radio(142)->isChecked());
   EXPECT_EQ(Picker(150)->date(), QDate(1997, 5, 17));
-  EXPECT_EQ(date.year, 0);  // the picker did not report the write back
+  EXPECT_EQ(+v.date.year, 0);  // the picker did not report the write back
 }
 
 // Exchange limited to one control writes only its bindings and still fires
@@ -697,45 +714,30 @@ TEST_F(RobotTest, TypedTextStaysInsideCapacity) {
 // Check boxes, radio buttons, pickers and the address control follow clicks.
 TEST_F(RobotTest, ButtonsPickersAddressTakenBack) {
   ShowActive();
-  uint8_t three = 0;
-  char space = ' ', digit = '0';
-  uint32_t word = 0x0F;
-  int8_t choice = 0;
-  DDX_Date date{};
-  DDX_SqlTimestamp stamp{};
-  std::memset(stamp.time, 0x55, sizeof stamp.time);
-  DDX_SqlDate sqlDate{};
-  uint32_t address = 0;
-  dialog.BindCheck(131, &three);
-  dialog.BindCheckSpace(132, &space);
-  dialog.BindCheckDigit(133, &digit);
-  dialog.BindCheckBit(134, &word, 3);
-  dialog.BindRadioGroup(140, &choice);
-  dialog.BindPickerDate(150, &date);
-  dialog.BindPickerTimestamp(151, &stamp);
-  dialog.BindPickerSqlDate(152, &sqlDate);
-  dialog.BindIpAddress(160, &address);
-  dialog.Exchange(0, 0);
+  ButtonVars v;
+  v.word = 0x0F;
+  std::memset(v.stamp.time, 0x55, sizeof v.stamp.time);
+  BindButtons(v);
 
   const auto click = [](QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2)); };
   click(Check(131));
-  EXPECT_EQ(three, 1);
+  EXPECT_EQ(v.three, 1);
   click(Check(131));
-  EXPECT_EQ(three, 2);
+  EXPECT_EQ(v.three, 2);
   click(Check(132));
-  EXPECT_EQ(space, '1');
+  EXPECT_EQ(v.space, '1');
   click(Check(133));
-  EXPECT_EQ(digit, '1');
+  EXPECT_EQ(v.digit, '1');
   click(Check(134));
-  EXPECT_EQ(word, 0x07u);
+  EXPECT_EQ(v.word, 0x07u);
   click(Check(134));
-  EXPECT_EQ(word, 0x0Fu);
+  EXPECT_EQ(v.word, 0x0Fu);
   dialog.hooks.clear();
   click(Radio(142));
-  EXPECT_EQ(choice, 2);
+  EXPECT_EQ(v.choice, 2);
   EXPECT_EQ(dialog.hooks, std::vector<int>{142});
   click(Radio(141));
-  EXPECT_EQ(choice, 1);
+  EXPECT_EQ(v.choice, 1);
 
   for (int id : {150, 151, 152}) {
     Picker(id)->setDate(QDate(2020, 6, 10));
@@ -743,15 +745,15 @@ TEST_F(RobotTest, ButtonsPickersAddressTakenBack) {
     Picker(id)->setCurrentSection(QDateTimeEdit::DaySection);
     QTest::keyClick(Picker(id), Qt::Key_Up);
   }
-  EXPECT_EQ(date.day, 11);
-  EXPECT_EQ(date.month, 6);
-  EXPECT_EQ(date.year, 2020);
-  EXPECT_EQ(stamp.year, 2020);
-  EXPECT_EQ(stamp.day, 11);
-  EXPECT_EQ(stamp.time[0], 0);
-  EXPECT_EQ(stamp.time[9], 0);
-  EXPECT_EQ(sqlDate.month, 6);
-  EXPECT_EQ(sqlDate.day, 11);
+  EXPECT_EQ(+v.date.day, 11);
+  EXPECT_EQ(+v.date.month, 6);
+  EXPECT_EQ(+v.date.year, 2020);
+  EXPECT_EQ(+v.stamp.year, 2020);
+  EXPECT_EQ(+v.stamp.day, 11);
+  EXPECT_EQ(+v.stamp.time[0], 0);
+  EXPECT_EQ(+v.stamp.time[9], 0);
+  EXPECT_EQ(+v.sqlDate.month, 6);
+  EXPECT_EQ(+v.sqlDate.day, 11);
 
   auto* ip = dialog.ControlAs<IpAddressControl>(160);
   const char* parts[] = {"10", "1", "2", "3"};
@@ -759,7 +761,7 @@ TEST_F(RobotTest, ButtonsPickersAddressTakenBack) {
     ip->Field(i)->clear();
     QTest::keyClicks(ip->Field(i), parts[i]);
   }
-  EXPECT_EQ(address, 0x0A010203u);
+  EXPECT_EQ(v.address, 0x0A010203u);
 }
 
 // With no button checked, the group reads back as -1.
@@ -848,7 +850,7 @@ TEST_F(RobotTest, ExchangeWithValidation) {
   EXPECT_EQ(answerer.texts[0], QStringLiteral("Vložte číslo mezi 0 a 23."));
   EXPECT_EQ(answerer.texts[1], QStringLiteral("Vložte datum ve správném formátu (např. 17.5.1997)"));
   EXPECT_EQ(hour, 1);
-  EXPECT_EQ(date.month, 1);
+  EXPECT_EQ(+date.month, 1);
   EXPECT_STREQ(name, "team");
   EXPECT_TRUE(dialog.hooks.empty());
 }
