@@ -179,6 +179,18 @@ TEST_F(DialogWindowTest, CreatesEveryKindInWindowOrder) {
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Zkouška"));
 }
 
+// Group boxes lie beneath the controls they frame, so the controls take the
+// clicks.
+TEST_F(DialogWindowTest, GroupBoxLiesBeneath) {
+  for (QWidget* control : dialog.WindowOrder()) {
+    if (qobject_cast<QGroupBox*>(control)) continue;
+    QWidget* hit = dialog.childAt(control->geometry().center());
+    EXPECT_TRUE(hit == control || control->isAncestorOf(hit))
+        << dialog.ControlId(control) << " is covered by "
+        << (hit ? hit->metaObject()->className() : "nothing");
+  }
+}
+
 // Positions and sizes come from dialog units: a quarter of the average
 // character width and an eighth of the character height of the dialog font.
 TEST_F(DialogWindowTest, DialogUnitsFollowTheDialogFont) {
