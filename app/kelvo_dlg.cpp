@@ -136,6 +136,9 @@ void CKelvoDlg::CreateClockFont() {
   font.setStrikeOut(false);
   m_records.clockFont = font;
   m_largeClock->setFont(m_records.clockFont);
+  // The 40-pixel face is taller than its control; centred vertically, the
+  // digits (which sit between baseline and cap height) show whole.
+  m_largeClock->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
 }
 
 void CKelvoDlg::RegisterBindings() {
