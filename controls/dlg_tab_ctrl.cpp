@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
+#include <algorithm>
 #include <cstring>
 
 #include "controls/dialog_helpers.h"
@@ -120,6 +121,7 @@ void DlgCTabCtrl::InsertTab(int tab, const char* name) {
   ++m_ownRequest;
   const int at = m_tabs->insertTab(tab, FromAnsi(name));
   m_tabs->setTabData(at, QVariant::fromValue(TabItemState{}));
+  LayoutTabBar();
   --m_ownRequest;
   m_lastTab = m_tabs->currentIndex();
   updateGeometry();
@@ -128,6 +130,7 @@ void DlgCTabCtrl::InsertTab(int tab, const char* name) {
 void DlgCTabCtrl::RemoveTab(int tab) {
   ++m_ownRequest;
   m_tabs->removeTab(tab);
+  LayoutTabBar();
   --m_ownRequest;
   m_lastTab = m_tabs->currentIndex();
 }
@@ -154,10 +157,18 @@ bool DlgCTabCtrl::IsWindowAlive(const TabPage& page) const {
 }
 
 QPoint DlgCTabCtrl::PageOrigin() const {
-  // Pages sit under the first tab; with no tab they sit at the top.
+  // Pages sit under the first tab; with no tab they sit at the top. A row of
+  // tabs scrolled to the left does not take the pages with it.
   const QRect tab0 = m_tabs->count() > 0 ? m_tabs->tabRect(0).translated(m_tabs->pos()) : QRect(0, 0, 0, 0);
   // The platform's rectangle ends just below the tab; pages keep 2 pixels from it.
-  return QPoint(tab0.left(), tab0.top() + tab0.height() + 2);
+  return QPoint(std::max(tab0.left(), 0), tab0.top() + tab0.height() + 2);
+}
+
+// The row of tabs spans the control. Kept up to date at once rather than at the
+// next resize event, which a control not yet shown has not had: the tabs' places
+// decide where pages go.
+void DlgCTabCtrl::LayoutTabBar() {
+  m_tabs->setGeometry(0, 0, width(), m_tabs->sizeHint().height());
 }
 
 void DlgCTabCtrl::RaiseExtent(const QSize& client) {
@@ -192,6 +203,7 @@ void DlgCTabCtrl::CreatePage(int32_t pageIndex) {
              page.m_nId, page.m_nId & 0xFFF, dialog->Template().id);
 
   dialog->SetTabHost(this);
+  LayoutTabBar();
   if (dialog->parentWidget() != this || dialog->isWindow()) {
     dialog->setParent(this, Qt::Widget);
     if (!m_adopted.contains(dialog)) m_adopted.append(dialog);
@@ -398,6 +410,7 @@ void DlgCTabCtrl::SetTabImage(int32_t pageIndex, int32_t image) {
 // --- Whole-table operations ---------------------------------------------------
 
 void DlgCTabCtrl::ArrangePages() {
+  LayoutTabBar();
   const int current = CurrentTab();
   for (int i = 0; i < m_nPageCount; ++i) {
     TabPage& page = m_pages[static_cast<std::size_t>(i)];
@@ -469,9 +482,7 @@ QSize DlgCTabCtrl::sizeHint() const {
                std::max(tabs.height(), origin.y() + m_pageExtent.bottom + 2));
 }
 
-void DlgCTabCtrl::resizeEvent(QResizeEvent*) {
-  m_tabs->resize(width(), m_tabs->sizeHint().height());
-}
+void DlgCTabCtrl::resizeEvent(QResizeEvent*) { LayoutTabBar(); }
 
 void DlgCTabCtrl::paintEvent(QPaintEvent*) {
   // The pane the pages lie on, under the row of tabs.

@@ -134,6 +134,7 @@ class DlgCTabCtrl : public QWidget {
   bool IsPageIndex(int32_t pageIndex) const { return pageIndex >= 0 && pageIndex < m_nPageCount; }
   bool IsWindowAlive(const TabPage& page) const;
   QPoint PageOrigin() const;
+  void LayoutTabBar();
   void RaiseExtent(const QSize& client);
   void HighlightTab(int tab, bool on);
   void SetCurrentTab(int tab);

@@ -400,6 +400,16 @@ TEST_F(DlgCTabCtrlTest, RefreshAndLeave) {
   EXPECT_TRUE(Shown(1));  // leaving does not touch the window
 }
 
+// A page built while a later tab is selected, before the host was ever shown,
+// still sits under the first tab, not where a scrolled row of tabs would put it.
+TEST_F(DlgCTabCtrlTest, PageBuiltLaterSitsUnderTheFirstTab) {
+  for (int i = 0; i < 5; ++i) Add(1, 1);
+  m_tabs->SelectPage(4);
+  ASSERT_TRUE(Shown(4));
+  EXPECT_EQ(m_pages[4]->pos(), m_pages[0]->pos());
+  EXPECT_GE(m_pages[4]->x(), 0);
+}
+
 // Pages that go before the host, and a host that goes before its pages, leave
 // nothing behind and free nothing twice.
 TEST(DlgCTabCtrlLifetimeTest, EitherMayGoFirst) {
