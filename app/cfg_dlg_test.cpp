@@ -47,6 +47,11 @@ class CfgDlgTest : public ::testing::Test {
   // Opens the configuration from the window menu and runs `inside` once its
   // dialog is up; `inside` must end the dialog.
   void RunConfigurationWith(const std::function<void(CfgDlg&)>& inside) {
+    RunConfigurationWith(inside, [this] { m_dialog->OnSysCommand(kConfigurationCommand); });
+  }
+
+  void RunConfigurationWith(const std::function<void(CfgDlg&)>& inside,
+                            const std::function<void()>& open) {
     bool ran = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
@@ -57,7 +62,7 @@ class CfgDlgTest : public ::testing::Test {
       inside(*dialog);
     });
     poll.start(10);
-    m_dialog->OnSysCommand(kConfigurationCommand);
+    open();
     ASSERT_TRUE(ran) << "the configuration dialog did not open";
   }
 
@@ -103,6 +108,16 @@ TEST_F(CfgDlgTest, EditsLandInTheRecordAndEscKeepsThem) {
   EXPECT_EQ(SlotPort(m_records->config.entries[3], 0), 900u) << "slots rebuilt by the reload";
   EXPECT_TRUE(m_dialog->IsTimerActive(kLinkTimerId));
   EXPECT_EQ(m_records->link.ResolverState(), ResolverControl::Run);
+}
+
+// A new operator finds the configuration from the keyboard too: F2 opens it
+// directly, and the menu's last item shows that key.
+TEST_F(CfgDlgTest, F2OpensTheConfiguration) {
+  StartDialog();
+  m_dialog->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_dialog.get()));
+  RunConfigurationWith([](CfgDlg& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); },
+                       [this] { QTest::keyClick(m_dialog.get(), Qt::Key_F2); });
 }
 
 // Opening and closing without a change still writes KelvoTCP.cfg.
