@@ -7,7 +7,8 @@
 
 int main(int argc, char** argv) {
   QApplication qtApp(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("kelvo"));
+  // The data-exchange engine captions its warnings with the application name.
+  QApplication::setApplicationName(QStringLiteral("Kelvo"));
   InitKelvoIcons();
   // The drag icon and any window without one of its own.
   QApplication::setWindowIcon(LoadIconResource(KelvoIds::kAppIcon));

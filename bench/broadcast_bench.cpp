@@ -38,7 +38,7 @@ void BM_BroadcastToSixteenPanels(benchmark::State& state) {
     entry.enable = 1;
     std::strcpy(entry.address, "127.0.0.1");
     for (int k = 0; k < kSlotsPerPanel; ++k) {
-      entry.slots[k].port = panels[p]->Port();
+      entry.portSlots[k].port = panels[p]->Port();
     }
   }
   PanelLink link(config, match, std::chrono::milliseconds(1));

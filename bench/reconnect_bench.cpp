@@ -57,7 +57,7 @@ void BM_ReconnectAfterPanelRestart(benchmark::State& state) {
   const uint16_t port = panel.Port();
   config.entries[0].enable = 1;
   std::strcpy(config.entries[0].address, "127.0.0.1");
-  config.entries[0].slots[0].port = port;
+  config.entries[0].portSlots[0].port = port;
 
   PanelLink link(config, match);  // the program's 500 ms resolver pass
   NullView view;

@@ -16,8 +16,8 @@ void Check(bool condition) {
 bool InSlots(std::size_t offset) {
   for (int p = 0; p < kPanelCount; ++p) {
     const std::size_t slots = offsetof(PanelConfig, entries) + p * sizeof(PanelEntry) +
-                              offsetof(PanelEntry, slots);
-    if (offset >= slots && offset < slots + sizeof(PanelEntry::slots)) return true;
+                              offsetof(PanelEntry, portSlots);
+    if (offset >= slots && offset < slots + sizeof(PanelEntry::portSlots)) return true;
   }
   return false;
 }
@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   Check(config.entries[0].enable == 1);
   for (const PanelEntry& entry : config.entries) {
-    Check(entry.slots[0].port != 0);
-    for (const PortSlot& slot : entry.slots) Check(slot.reserved == 0);
+    Check(entry.portSlots[0].port != 0);
+    for (const PortSlot& slot : entry.portSlots) Check(slot.reserved == 0);
     Check(PanelAddress(entry).size() <= kAddressSize);
   }
   const auto* image = reinterpret_cast<const uint8_t*>(&config);

@@ -5,8 +5,8 @@
 
 #include "match/atomic_file.h"
 
-void ScanPorts(const char* text, std::size_t capacity, PortSlot (&slots)[kSlotsPerPanel]) {
-  std::memset(slots, 0, sizeof slots);
+void ScanPorts(const char* text, std::size_t capacity, PortSlot (&out)[kSlotsPerPanel]) {
+  std::memset(out, 0, sizeof out);
   // The scan needs a terminator; a field filled to its end has none, so the
   // text is copied into a terminated buffer first and never read past its field.
   std::string terminated;
@@ -14,7 +14,7 @@ void ScanPorts(const char* text, std::size_t capacity, PortSlot (&slots)[kSlotsP
   unsigned ports[kSlotsPerPanel] = {};
   std::sscanf(terminated.c_str(), "%u,%u,%u,%u", &ports[0], &ports[1], &ports[2], &ports[3]);
   // Numbers the scan did not reach stay 0, which is also the unused slot.
-  for (int k = 0; k < kSlotsPerPanel; ++k) slots[k].port = ports[k];
+  for (int k = 0; k < kSlotsPerPanel; ++k) out[k].port = ports[k];
 }
 
 void LoadPanelConfig(PanelConfig& config) {
@@ -25,8 +25,8 @@ void LoadPanelConfig(PanelConfig& config) {
     std::fclose(file);
   }
   for (PanelEntry& entry : config.entries) {
-    ScanPorts(entry.ports, kPortsTextSize, entry.slots);
-    if (entry.slots[0].port == 0) entry.slots[0].port = kDefaultPort;
+    ScanPorts(entry.ports, kPortsTextSize, entry.portSlots);
+    if (entry.portSlots[0].port == 0) entry.portSlots[0].port = kDefaultPort;
   }
   config.entries[0].enable = 1;
 }
@@ -42,7 +42,7 @@ bool IsPanelActive(const PanelEntry& entry) {
 }
 
 bool IsSlotConfigured(const PanelEntry& entry, int slot) {
-  return IsPanelActive(entry) && entry.slots[slot].port != 0;
+  return IsPanelActive(entry) && entry.portSlots[slot].port != 0;
 }
 
 std::string PanelAddress(const PanelEntry& entry) {

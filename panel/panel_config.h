@@ -16,13 +16,6 @@
 // The reserved bytes are never interpreted; they pass through load and save.
 // The port slots are derived from the ports text on every load.
 
-// Qt defines `slots` as a keyword macro; the field below keeps its name, so the
-// macro is set aside while the records are declared. A Qt translation unit
-// that includes Qt first cannot spell `entry.slots`: it uses SlotPort and
-// SetSlotPort below.
-#pragma push_macro("slots")
-#undef slots
-
 #pragma pack(push, 1)
 
 struct PortSlot {
@@ -40,7 +33,7 @@ struct PanelEntry {
   char address[kAddressSize];
   char ports[kPortsTextSize];
   uint8_t reserved[128];
-  PortSlot slots[kSlotsPerPanel];
+  PortSlot portSlots[kSlotsPerPanel];
 };
 
 struct PanelConfig {
@@ -61,10 +54,10 @@ static_assert(offsetof(PanelEntry, enable) == 0);
 static_assert(offsetof(PanelEntry, address) == 1);
 static_assert(offsetof(PanelEntry, ports) == 61);
 static_assert(offsetof(PanelEntry, reserved) == 97);
-static_assert(offsetof(PanelEntry, slots) == 225);
+static_assert(offsetof(PanelEntry, portSlots) == 225);
 
-inline uint32_t SlotPort(const PanelEntry& entry, int slot) { return entry.slots[slot].port; }
-inline void SetSlotPort(PanelEntry& entry, int slot, uint32_t port) { entry.slots[slot].port = port; }
+inline uint32_t SlotPort(const PanelEntry& entry, int slot) { return entry.portSlots[slot].port; }
+inline void SetSlotPort(PanelEntry& entry, int slot, uint32_t port) { entry.portSlots[slot].port = port; }
 static_assert(sizeof(PanelConfig) == 1113);
 static_assert(offsetof(PanelConfig, entries) + 0 * sizeof(PanelEntry) == 133);
 static_assert(offsetof(PanelConfig, entries) + 1 * sizeof(PanelEntry) == 378);
@@ -97,9 +90,8 @@ void LoadPanelConfig(PanelConfig& config);
 // Number k goes to slot k; the scan ends at the first character that does not
 // fit. A text without a terminator inside its field is taken up to the field's
 // end. Applies no default.
-void ScanPorts(const char* text, std::size_t capacity, PortSlot (&slots)[kSlotsPerPanel]);
+void ScanPorts(const char* text, std::size_t capacity, PortSlot (&out)[kSlotsPerPanel]);
 
-#pragma pop_macro("slots")
 
 // An enabled panel has a non-zero enable byte.
 bool IsPanelEnabled(const PanelEntry& entry);

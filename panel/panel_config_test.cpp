@@ -39,7 +39,7 @@ Bytes ImageOf(const PanelConfig& config) {
 
 Ports PortsOf(const PanelEntry& entry) {
   Ports ports{};
-  for (int k = 0; k < kSlotsPerPanel; ++k) ports[k] = entry.slots[k].port;
+  for (int k = 0; k < kSlotsPerPanel; ++k) ports[k] = entry.portSlots[k].port;
   return ports;
 }
 
@@ -121,7 +121,7 @@ TEST_F(PanelConfigTest, UnterminatedPortsTextStopsAtFieldEnd) {
   ASSERT_EQ(text.size(), kPortsTextSize);
   std::memcpy(entry.ports, text.data(), kPortsTextSize);
   std::memset(entry.reserved, '9', sizeof entry.reserved);
-  ScanPorts(entry.ports, kPortsTextSize, entry.slots);
+  ScanPorts(entry.ports, kPortsTextSize, entry.portSlots);
   EXPECT_EQ(PortsOf(entry), (Ports{1, 2, 3, 4}));
 
   // The same through a file: digits in the reserved bytes do not join the number.
@@ -144,7 +144,7 @@ TEST_F(PanelConfigTest, SlotsAreRebuiltFromText) {
   LoadPanelConfig(m_config);
   for (const PanelEntry& entry : m_config.entries) {
     EXPECT_EQ(PortsOf(entry), (Ports{800, 801, 0, 0}));
-    for (const PortSlot& slot : entry.slots) EXPECT_EQ(slot.reserved, 0);
+    for (const PortSlot& slot : entry.portSlots) EXPECT_EQ(slot.reserved, 0);
   }
 }
 
@@ -241,7 +241,7 @@ TEST_F(PanelConfigTest, FailedSaveKeepsPreviousFile) {
 // Enabled, active and configured, as the link uses them.
 TEST_F(PanelConfigTest, PanelTerms) {
   PanelEntry entry{};
-  entry.slots[0].port = 700;
+  entry.portSlots[0].port = 700;
   EXPECT_FALSE(IsPanelEnabled(entry));
   std::strcpy(entry.address, "10.0.0.5");
   EXPECT_FALSE(IsPanelActive(entry));

@@ -20,7 +20,7 @@ void ForEachConfiguredSlot(const PanelConfig& config, Visit&& visit) {
       continue;
     }
     for (int slot = 0; slot < kSlotsPerPanel; ++slot) {
-      if (entry.slots[slot].port != 0) {
+      if (entry.portSlots[slot].port != 0) {
         visit(panel, slot, entry);
       }
     }
@@ -124,7 +124,7 @@ void PanelLink::UpdateLinkStatus(LinkStatusView& view) {
 
 void PanelLink::ReconnectAll() {
   ForEachConfiguredSlot(m_config, [&](int panel, int slot, const PanelEntry& entry) {
-    Socket(SocketIndex(panel, slot)).TryConnect(entry.address, entry.slots[slot].port);
+    Socket(SocketIndex(panel, slot)).TryConnect(entry.address, entry.portSlots[slot].port);
   });
 }
 
@@ -142,7 +142,7 @@ void PanelLink::BuildLinkStatusText(std::string& text) const {
     uint32_t port = socket.Port();
     if (address == nullptr) {
       address = entry.address;
-      port = entry.slots[slot].port;
+      port = entry.portSlots[slot].port;
     }
     std::snprintf(piece, sizeof piece, "%.*s:%u  ", static_cast<int>(kAddressSize), address, port);
     text += piece;

@@ -42,10 +42,10 @@ class PanelLinkTest : public testing::Test {
     entry.enable = enable;
     std::memset(entry.address, 0, sizeof entry.address);
     std::strncpy(entry.address, address, sizeof entry.address);
-    std::memset(entry.slots, 0, sizeof entry.slots);
+    std::memset(entry.portSlots, 0, sizeof entry.portSlots);
     int slot = 0;
     for (uint32_t port : ports) {
-      entry.slots[slot++].port = port;
+      entry.portSlots[slot++].port = port;
     }
   }
 
@@ -413,7 +413,7 @@ TEST(PanelLinkLifetimeTest, EndsWithTheResolverRunning) {
   MatchState match{};
   config.entries[0].enable = 1;
   std::strcpy(config.entries[0].address, "no such panel");
-  config.entries[0].slots[0].port = 700;
+  config.entries[0].portSlots[0].port = 700;
   auto link = std::make_unique<PanelLink>(config, match, 1ms);
   link->StartResolver();
   ASSERT_TRUE(QTest::qWaitFor([&] { return link->Resolver().CompletedPasses() > 2; }, kWaitMs));

@@ -80,7 +80,7 @@ namespace {
 // released for the look-up only. Returns false when Exit was seen.
 bool ResolveSlot(ResolverThread::Shared& shared, std::unique_lock<std::mutex>& lock,
                  const PanelEntry& entry, int slot, ClientSocketFields& socket) {
-  const uint32_t port = entry.slots[slot].port;
+  const uint32_t port = entry.portSlots[slot].port;
   socket.SetAddress(entry.address);
   socket.SetPort(port);
   const AddressCopy address(entry.address);
@@ -99,7 +99,7 @@ bool ResolveSlot(ResolverThread::Shared& shared, std::unique_lock<std::mutex>& l
     case ResolverControl::Run:
       break;
   }
-  if (std::strncmp(address.text, entry.address, kAddressSize) != 0 || entry.slots[slot].port != port) {
+  if (std::strncmp(address.text, entry.address, kAddressSize) != 0 || entry.portSlots[slot].port != port) {
     // Edited while the look-up ran (a hold came and went): the next pass uses
     // the new values.
     return true;
@@ -130,7 +130,7 @@ bool RunPass(ResolverThread::Shared& shared, std::unique_lock<std::mutex>& lock,
       if (!IsPanelActive(entry)) {
         break;
       }
-      if (entry.slots[slot].port == 0) {
+      if (entry.portSlots[slot].port == 0) {
         continue;
       }
       ClientSocketFields& socket = sockets[static_cast<std::size_t>(SocketIndex(panel, slot))];

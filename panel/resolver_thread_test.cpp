@@ -24,7 +24,7 @@ void SetPanel(PanelConfig& config, int panel, uint8_t enable, const char* addres
   std::strncpy(entry.address, address, sizeof entry.address);
   int slot = 0;
   for (uint32_t port : ports) {
-    entry.slots[slot++].port = port;
+    entry.portSlots[slot++].port = port;
   }
 }
 

@@ -115,7 +115,6 @@ class DialogWindow : public QDialog {
   void accept() override;
 
  private:
-  friend qintptr DeliverWindowMessage(QWidget*, uint32_t, quintptr, qintptr);
   void BuildControls();
   void ApplyStacking();
   void ApplyTabOrder();
