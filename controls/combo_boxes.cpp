@@ -338,25 +338,3 @@ void CIndexComboBox::DeleteItem(DeleteItemStruct& item) {
   m_cells.erase(item.itemData);
   ItemRecordComboBox::DeleteItem(item);
 }
-
-// ---------------------------------------------------------------------------
-
-void SetUpComboFromTemplate(QComboBox* combo, const ControlTemplate& entry) {
-  if (!(entry.style & ControlStyle::kDropDownList)) {
-    combo->setEditable(true);
-    combo->setLineEdit(new EditControl(combo));
-    combo->setInsertPolicy(QComboBox::NoInsert);
-  }
-  const QString text = FromAnsi(entry.text);
-  if (!text.isEmpty()) {
-    QStringList items = text.split(u'\n');
-    if (entry.style & ControlStyle::kSort) {
-      std::stable_sort(items.begin(), items.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-      });
-    }
-    combo->addItems(items);
-  }
-  combo->setCurrentIndex(-1);
-  combo->setFocusPolicy((entry.style & ControlStyle::kTabStop) ? Qt::StrongFocus : Qt::ClickFocus);
-}

@@ -188,11 +188,3 @@ class CIndexComboBox : public ItemRecordComboBox {
   std::unordered_map<quintptr, std::unique_ptr<int32_t>> m_cells;
 };
 
-// Sets a combo box of this library up as the dialog builder sets up its own for a
-// template entry: an 8-bit edit field unless the entry is a drop-down list, the
-// entry's items (sorted with the sort style), no selection, and the focus policy
-// of the tab-stop style. For a dialog's CreateControl override:
-//   auto* combo = new CIconComboBox(parent);
-//   SetUpComboFromTemplate(combo, entry);
-//   return combo;
-void SetUpComboFromTemplate(QComboBox* combo, const ControlTemplate& entry);

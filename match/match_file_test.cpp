@@ -15,23 +15,6 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-Bytes ReadFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const char* path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes ImageOf(const MatchState& state) {
-  const auto* begin = reinterpret_cast<const unsigned char*>(&state);
-  return Bytes(begin, begin + sizeof state);
-}
-
 // Distinct non-zero bytes everywhere, so a byte left at zero or moved shows.
 Bytes Pattern(std::size_t size) {
   Bytes bytes(size);

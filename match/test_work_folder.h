@@ -11,8 +11,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 class TestWorkFolder {
  public:
@@ -53,3 +56,22 @@ class TestWorkFolder {
   std::string m_previous;
   std::string m_path;
 };
+
+// Whole files and record images as bytes, for tests that compare them.
+using Bytes = std::vector<unsigned char>;
+
+inline Bytes ReadFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteFile(const char* path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+template <typename Record>
+Bytes ImageOf(const Record& record) {
+  const auto* begin = reinterpret_cast<const unsigned char*>(&record);
+  return Bytes(begin, begin + sizeof record);
+}

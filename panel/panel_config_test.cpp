@@ -16,26 +16,10 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
 using Ports = std::array<uint32_t, kSlotsPerPanel>;
 
 constexpr std::size_t kEntryOffset[kPanelCount] = {133, 378, 623, 868};
 constexpr std::size_t kEnableAt = 0, kAddressAt = 1, kPortsAt = 61, kSlotsAt = 225;
-
-Bytes ReadFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const char* path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes ImageOf(const PanelConfig& config) {
-  const auto* begin = reinterpret_cast<const unsigned char*>(&config);
-  return Bytes(begin, begin + sizeof config);
-}
 
 Ports PortsOf(const PanelEntry& entry) {
   Ports ports{};

@@ -85,26 +85,7 @@ QWidget* CreateRichEdit(const ControlTemplate& entry, QWidget* parent) {
 
 QWidget* CreateComboBox(const ControlTemplate& entry, QWidget* parent) {
   auto* combo = new QComboBox(parent);
-  // A list-only combo is not editable; the other kinds carry an edit field,
-  // which refuses characters outside the code page like every 8-bit edit.
-  if (!(entry.style & ControlStyle::kDropDownList)) {
-    combo->setEditable(true);
-    combo->setLineEdit(new EditControl(combo));
-    combo->setInsertPolicy(QComboBox::NoInsert);
-  }
-  const QString text = TemplateText(entry.text);
-  if (!text.isEmpty()) {
-    QStringList items = text.split(u'\n');
-    if (entry.style & ControlStyle::kSort) {
-      std::stable_sort(items.begin(), items.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-      });
-    }
-    combo->addItems(items);
-  }
-  // The list starts with no selection, as on the original platform.
-  combo->setCurrentIndex(-1);
-  combo->setFocusPolicy(FocusPolicyFor(entry.style));
+  SetUpComboFromTemplate(combo, entry);
   return combo;
 }
 
@@ -138,6 +119,29 @@ QWidget* CreateButton(const ControlTemplate& entry, QWidget* parent) {
 }
 
 }  // namespace
+
+void SetUpComboFromTemplate(QComboBox* combo, const ControlTemplate& entry) {
+  // A list-only combo is not editable; the other kinds carry an edit field,
+  // which refuses characters outside the code page like every 8-bit edit.
+  if (!(entry.style & ControlStyle::kDropDownList)) {
+    combo->setEditable(true);
+    combo->setLineEdit(new EditControl(combo));
+    combo->setInsertPolicy(QComboBox::NoInsert);
+  }
+  const QString text = TemplateText(entry.text);
+  if (!text.isEmpty()) {
+    QStringList items = text.split(u'\n');
+    if (entry.style & ControlStyle::kSort) {
+      std::stable_sort(items.begin(), items.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+      });
+    }
+    combo->addItems(items);
+  }
+  // The list starts with no selection, as on the original platform.
+  combo->setCurrentIndex(-1);
+  combo->setFocusPolicy(FocusPolicyFor(entry.style));
+}
 
 DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, QWidget* parent)
     : QDialog(parent), m_template(dialogTemplate) {

@@ -135,3 +135,15 @@ class DialogWindow : public QDialog {
   std::vector<uint32_t> m_styles;                // by index in m_order
   QHash<int, QTimer*> m_timers;                  // children of this window
 };
+
+class QComboBox;
+
+// Sets a combo box up as the builder sets up its own for a template entry: an
+// 8-bit edit field unless the entry is a drop-down list, the entry's items
+// (sorted with the sort style), no selection, and the focus policy of the
+// tab-stop style. For a CreateControl override that makes a combo box of its
+// own class:
+//   auto* combo = new CIconComboBox(parent);
+//   SetUpComboFromTemplate(combo, entry);
+//   return combo;
+void SetUpComboFromTemplate(QComboBox* combo, const ControlTemplate& entry);
