@@ -1,0 +1,79 @@
+// kelvo-panel: a display panel on the desktop. It shows what the operator
+// program sends to its panels, for a maintainer or an operator without a real
+// score board.
+//
+//   kelvo-panel [--port N] [--listen ADDRESS] [--screenshot FILE]
+//
+// It listens on 127.0.0.1 port 700 unless told otherwise; --listen 0.0.0.0
+// makes it reachable from other machines.
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QHostAddress>
+#include <QPixmap>
+#include <QTimer>
+#include <cstdio>
+
+#include "emulator/panel_window.h"
+
+namespace {
+
+constexpr uint16_t kDefaultPort = 700;
+// Long enough for a sender started beside it to deliver a few packets.
+constexpr int kScreenshotDelayMs = 3000;
+
+int Fail(const QString& text) {
+  std::fprintf(stderr, "kelvo-panel: %s\n", qPrintable(text));
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("kelvo-panel"));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Shows the state packets the operator program sends to its panels."));
+  parser.addHelpOption();
+  const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("TCP port to listen on (default 700)."),
+                                      QStringLiteral("N"), QString::number(kDefaultPort));
+  const QCommandLineOption listenOption(QStringLiteral("listen"),
+                                        QStringLiteral("Address to listen on (default 127.0.0.1; 0.0.0.0 for all)."),
+                                        QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
+  const QCommandLineOption screenshotOption(
+      QStringLiteral("screenshot"), QStringLiteral("Write a picture of the window after three seconds and end."),
+      QStringLiteral("FILE"));
+  parser.addOption(portOption);
+  parser.addOption(listenOption);
+  parser.addOption(screenshotOption);
+  parser.process(app);
+
+  bool portOk = false;
+  const uint port = parser.value(portOption).toUInt(&portOk);
+  if (!portOk || port == 0 || port > 65535)
+    return Fail(QStringLiteral("the port must be a number from 1 to 65535, not \"%1\"").arg(parser.value(portOption)));
+  const QHostAddress address(parser.value(listenOption));
+  if (address.isNull())
+    return Fail(QStringLiteral("\"%1\" is not an IP address").arg(parser.value(listenOption)));
+
+  PanelWindow window;
+  const QString listenError = window.Listen(address, static_cast<uint16_t>(port));
+  if (!listenError.isEmpty()) std::fprintf(stderr, "kelvo-panel: %s\n", qPrintable(listenError));
+  window.resize(960, 600);
+  window.show();
+
+  if (parser.isSet(screenshotOption)) {
+    const QString file = parser.value(screenshotOption);
+    QTimer::singleShot(kScreenshotDelayMs, &window, [&window, file] {
+      window.SamplePacketRate();
+      if (!window.grab().save(file)) {
+        std::fprintf(stderr, "kelvo-panel: cannot write %s\n", qPrintable(file));
+        QApplication::exit(1);
+        return;
+      }
+      QApplication::exit(0);
+    });
+  }
+  return QApplication::exec();
+}
