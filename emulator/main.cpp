@@ -30,12 +30,17 @@ int Fail(const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("kelvo-panel"));
+  QCoreApplication::setApplicationName(QStringLiteral("kelvo-panel"));
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
 
+  // The options are checked before the window system is reached, so a wrong
+  // option or --help is answered without a display.
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Shows the state packets the operator program sends to its panels."));
-  parser.addHelpOption();
+  const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                      QStringLiteral("Displays this help."));
+  parser.addOption(helpOption);
   const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("TCP port to listen on (default 700)."),
                                       QStringLiteral("N"), QString::number(kDefaultPort));
   const QCommandLineOption listenOption(QStringLiteral("listen"),
@@ -47,7 +52,14 @@ int main(int argc, char** argv) {
   parser.addOption(portOption);
   parser.addOption(listenOption);
   parser.addOption(screenshotOption);
-  parser.process(app);
+  if (!parser.parse(arguments)) return Fail(parser.errorText());
+  if (parser.isSet(helpOption)) {
+    // Without an application object the parser cannot name the program.
+    QString help = parser.helpText();
+    help.replace(QStringLiteral("<executable_name>"), QStringLiteral("kelvo-panel"));
+    std::fputs(qPrintable(help), stdout);
+    return 0;
+  }
 
   bool portOk = false;
   const uint port = parser.value(portOption).toUInt(&portOk);
@@ -57,6 +69,7 @@ int main(int argc, char** argv) {
   if (address.isNull())
     return Fail(QStringLiteral("\"%1\" is not an IP address").arg(parser.value(listenOption)));
 
+  QApplication app(argc, argv);
   PanelWindow window;
   const QString listenError = window.Listen(address, static_cast<uint16_t>(port));
   if (!listenError.isEmpty()) std::fprintf(stderr, "kelvo-panel: %s\n", qPrintable(listenError));
@@ -66,7 +79,6 @@ int main(int argc, char** argv) {
   if (parser.isSet(screenshotOption)) {
     const QString file = parser.value(screenshotOption);
     QTimer::singleShot(kScreenshotDelayMs, &window, [&window, file] {
-      window.SamplePacketRate();
       if (!window.grab().save(file)) {
         std::fprintf(stderr, "kelvo-panel: cannot write %s\n", qPrintable(file));
         QApplication::exit(1);

@@ -94,12 +94,12 @@ QString PanelWindow::Listen(const QHostAddress& address, uint16_t port) {
     UpdateStatus();
     return {};
   }
-  QString why = QStringLiteral("Cannot listen on %1 port %2: %3.")
+  QString why = QStringLiteral("Cannot listen on %1 port %2 (%3).")
                     .arg(address.toString())
                     .arg(port)
                     .arg(m_server->errorString());
-  if (port < 1024) why += QStringLiteral(" Ports below 1024 need administrator rights;");
-  why += QStringLiteral(" try another port, such as --port 7000.");
+  if (port < 1024) why += QStringLiteral(" Ports below 1024 need administrator rights.");
+  why += QStringLiteral(" Try another port, such as --port 7000.");
   m_listenError->setText(why);
   m_listenError->show();
   UpdateStatus();
