@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,35 @@ class FixedClock final : public ClockSource {
  private:
   int64_t m_seconds = 0;
   LocalTime m_now{};
+};
+
+// Makes every write to a regular file past `bytes` fail while it lives, as a
+// full disk fails a save; reading stays possible. Works for root too, unlike
+// taking away write permissions.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &m_previous);
+    m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = m_previous;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() { Lift(); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  void Lift() {
+    if (m_lifted) return;
+    m_lifted = true;
+    setrlimit(RLIMIT_FSIZE, &m_previous);
+    std::signal(SIGXFSZ, m_previousHandler);
+  }
+
+ private:
+  rlimit m_previous{};
+  void (*m_previousHandler)(int) = SIG_DFL;
+  bool m_lifted = false;
 };
 
 // A panel row for KelvoTCP.cfg.

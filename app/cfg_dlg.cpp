@@ -35,17 +35,19 @@ void RunConfiguration(DialogWindow& mainWindow, PanelConfig& config, PanelLink& 
     CfgDlg dialog(config, &mainWindow);
     dialog.DoModalCaption(nullptr);
   }
-  // The reload below brings back what the file held before a failed save; the
+  const bool saved = SavePanelConfig(config);
+  LoadPanelConfig(config);
+  link.ReleaseResolver();
+  mainWindow.SetTimer(kLinkTimerId, kLinkTimerMs);
+  // The reload above brought back what the file held before a failed save; the
   // operator must know that the edits did not stick (unless the program is
-  // ending, when nobody is left to answer a prompt).
-  if (!SavePanelConfig(config) && mainWindow.isVisible()) {
+  // ending, when nobody is left to answer a prompt). The link runs again
+  // first, so the panels are not dark while the box waits for an answer.
+  if (!saved && mainWindow.isVisible()) {
     ShowMessageBox(&mainWindow,
                    QStringLiteral("The panel configuration could not be saved in %1.\n"
                                   "The previous configuration stays in use.")
                        .arg(QString::fromLatin1(kPanelConfigFileName)),
                    QStringLiteral("Kelvo"), MessageButtons::Ok, MessageIcon::Warning);
   }
-  LoadPanelConfig(config);
-  link.ReleaseResolver();
-  mainWindow.SetTimer(kLinkTimerId, kLinkTimerMs);
 }

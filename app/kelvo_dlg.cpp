@@ -7,6 +7,8 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QShortcut>
 #include <QStringList>
 #include <QToolTip>
@@ -33,6 +35,8 @@ namespace {
 const QString kCaption = QStringLiteral("Kelvo");
 // The size at which the status icon shows, as icon statics show theirs.
 constexpr int kStatusIconSize = 32;
+// The large clock's character height in pixels.
+constexpr int kClockCellHeight = 40;
 
 // A field of a packed record as the engine wants it. The engine reads and
 // writes bound variables with memcpy, never through the typed pointer, so
@@ -129,16 +133,28 @@ void CKelvoDlg::BuildWindowMenu() {
 void CKelvoDlg::CreateClockFont() {
   // Arial is substituted by a metric-compatible face where it is missing.
   QFont font(QStringLiteral("Arial"));
-  font.setPixelSize(40);
   font.setWeight(QFont::Bold);
   font.setItalic(false);
   font.setUnderline(false);
   font.setStrikeOut(false);
+  font.setPixelSize(ClockFontPixelSize(font, kClockCellHeight));
   m_records.clockFont = font;
   m_largeClock->setFont(m_records.clockFont);
-  // The 40-pixel face is taller than its control; centred vertically, the
-  // digits (which sit between baseline and cap height) show whole.
   m_largeClock->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+}
+
+int ClockFontPixelSize(QFont font, int cellHeight) {
+  // A font height of 40 means the character cell (ascent + descent), while a
+  // pixel size is the em size, which is smaller: the largest em size whose
+  // cell fits the height.
+  int best = 1;
+  for (int size = 1; size <= cellHeight; ++size) {
+    font.setPixelSize(size);
+    const QFontMetrics metrics(font);
+    if (metrics.ascent() + metrics.descent() > cellHeight) break;
+    best = size;
+  }
+  return best;
 }
 
 void CKelvoDlg::RegisterBindings() {
@@ -157,12 +173,33 @@ void CKelvoDlg::UpdateEnabling() {
   MatchState& m = m_records.match;
   if (m.runFlag != 0 && m.runFlag != 1) m.runFlag = 0;
   const bool running = m.runFlag == 1;
+  // The button that takes over is enabled first and takes the focus from any
+  // control about to be disabled. Left to itself, Qt would move the focus along
+  // the tab order past the disabled controls into score 1, with its text
+  // selected, and the operator's next key would change the score on the board.
+  const int takesOver = running ? kPause : kStart;
+  EnableItem(takesOver, true);
+  if (QWidget* focused = focusWidget(); focused != nullptr && !StaysEnabled(focused, running))
+    FocusControl(takesOver);
   EnableItem(kStart, !running);
   EnableItem(kPause, running);
   EnableItem(kReset, !running);
   // The combo through the Set button, labels and frame included, in window order.
   EnableItems(kTimeFormat, kSet, !running);
   EnableItems(kTeam1, kTeam2, !running);
+}
+
+bool CKelvoDlg::StaysEnabled(const QWidget* widget, bool running) const {
+  // A control's own child (a combo box's edit field) counts as the control.
+  while (widget != nullptr && widget->parentWidget() != this) widget = widget->parentWidget();
+  if (widget == nullptr) return true;
+  const int id = ControlId(widget);
+  if (!running) return id != kPause;
+  return id == kPause || id == kScore1 || id == kScore2 || id == kStatusIcon;
+}
+
+void CKelvoDlg::FocusControl(int id) {
+  if (QWidget* control = Control(id)) control->setFocus(Qt::OtherFocusReason);
 }
 
 bool CKelvoDlg::OnCommand(int id, int code, QWidget* control) {
@@ -207,6 +244,8 @@ void CKelvoDlg::OnReset() {
     return;
   ResetClock(m_records.match);
   m_records.link.BroadcastState();
+  // The clock stays stopped; Start is the operator's next command.
+  FocusControl(kStart);
 }
 
 void CKelvoDlg::OnSet() {
@@ -218,6 +257,7 @@ void CKelvoDlg::OnSet() {
     return;
   SetClock(m_records.match, m_hours, m_minutes, m_seconds);
   m_records.link.BroadcastState();
+  FocusControl(kStart);
 }
 
 void CKelvoDlg::OnOK() {
@@ -229,13 +269,44 @@ void CKelvoDlg::OnCancel() {
   if (ShowMessageBox(this, QStringLiteral("Close Kelvo ?"), kCaption, MessageButtons::OkCancel,
                      MessageIcon::Question) != IDOK)
     return;
-  if (!SaveMatchState(m_records.match)) {
-    ShowMessageBox(this,
-                   QStringLiteral("The match state could not be saved in %1.")
-                       .arg(QString::fromLatin1(kMatchStateFileName)),
-                   kCaption, MessageButtons::Ok, MessageIcon::Warning);
-  }
+  if (!SaveForClose()) return;
   EndDialog(IDCANCEL);
+}
+
+bool CKelvoDlg::SaveForClose() {
+  while (!SaveMatchState(m_records.match)) {
+    switch (AskAfterFailedSave()) {
+      case FailedSaveChoice::Retry:
+        continue;
+      case FailedSaveChoice::KeepRunning:
+        return false;
+      case FailedSaveChoice::CloseWithoutSaving:
+        return true;
+    }
+  }
+  return true;
+}
+
+CKelvoDlg::FailedSaveChoice CKelvoDlg::AskAfterFailedSave() {
+  // The match lives only in this window now: ending on OK, as a plain warning
+  // would, loses it. Retry is the default; Esc keeps the program running.
+  QMessageBox box(QMessageBox::Warning, kCaption,
+                  QStringLiteral("The match state could not be saved in %1.")
+                      .arg(QString::fromLatin1(kMatchStateFileName)),
+                  QMessageBox::NoButton, this);
+  box.setTextFormat(Qt::PlainText);
+  box.setInformativeText(
+      QStringLiteral("Retry the save, Cancel to keep the program running, or close without saving."));
+  QPushButton* retry = box.addButton(QMessageBox::Retry);
+  QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+  QPushButton* discard =
+      box.addButton(QStringLiteral("Close without saving"), QMessageBox::DestructiveRole);
+  box.setDefaultButton(retry);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == retry) return FailedSaveChoice::Retry;
+  if (box.clickedButton() == discard) return FailedSaveChoice::CloseWithoutSaving;
+  return FailedSaveChoice::KeepRunning;
 }
 
 void CKelvoDlg::EndOnRequest() {
@@ -296,7 +367,15 @@ void CKelvoDlg::SetLinkTitle(const char* title) {
 
 void CKelvoDlg::SetLinkIcon(int iconId) {
   m_linkIconId = iconId;
-  SetStaticIcon(m_statusIcon, LoadIconResource(iconId), kStatusIconSize);
+  // Each status icon is scaled once and reused: a new icon per level change
+  // would fill the pixmap cache over a long match with a flapping panel.
+  auto found = m_statusPixmaps.find(iconId);
+  if (found == m_statusPixmaps.end())
+    found = m_statusPixmaps.emplace(iconId, IconPixmap(LoadIconResource(iconId), kStatusIconSize)).first;
+  if (found->second.isNull())
+    m_statusIcon->clear();
+  else
+    m_statusIcon->setPixmap(found->second);
 }
 
 void CKelvoDlg::SetToolTipLimits(int maxWidth, int autoPopMs) {

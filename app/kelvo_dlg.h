@@ -1,14 +1,21 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "ddx/my_dialog.h"
 #include "panel/link_status_view.h"
 
 class KelvoRecords;
+class QFont;
+
+// The pixel (em) size at which `font` has a character cell (ascent plus
+// descent) of at most `cellHeight` pixels, as large as possible.
+int ClockFontPixelSize(QFont font, int cellHeight);
 class QLabel;
 class QMenu;
 class QAction;
@@ -37,7 +44,7 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   // others are the window's own (minimise, close).
   void OnSysCommand(int command);
   // Ends the program as a confirmed close does, without asking: any prompt or
-  // dialog still open is answered with Cancel first. For SIGTERM and SIGINT.
+  // dialog still open is answered with Cancel first. For the termination signals.
   void EndOnRequest();
 
   // The window menu, for tests and for the shortcut.
@@ -71,6 +78,9 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   void CreateClockFont();
   void RegisterBindings();
   void UpdateEnabling();
+  // Whether the control holding `widget` stays enabled in the given run state.
+  bool StaysEnabled(const QWidget* widget, bool running) const;
+  void FocusControl(int id);
   void ShowWindowMenu(const QPoint& globalPos);
   void ShowStatusTip(const QPoint& globalPos);
 
@@ -78,7 +88,11 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   void OnPause();
   void OnReset();
   void OnSet();
-  void SaveAndEnd();
+  // The save of a confirmed close; false when the operator chose to keep the
+  // program running after a failed save.
+  bool SaveForClose();
+  enum class FailedSaveChoice { Retry, KeepRunning, CloseWithoutSaving };
+  FailedSaveChoice AskAfterFailedSave();
 
   void RunDisplayTick();
   void RunLinkTick();
@@ -95,6 +109,8 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   int m_tipAutoPopMs = 20000;
   QMenu* m_windowMenu = nullptr;   // child of this window
   int m_linkIconId = 134;
+  // The status icons at their shown size, by icon number, made once each.
+  std::map<int, QPixmap> m_statusPixmaps;
   // Controls of this window, looked up once.
   QLabel* m_statusIcon = nullptr;  // 1033
   QLabel* m_smallClock = nullptr;  // 1094
