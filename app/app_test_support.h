@@ -18,12 +18,22 @@
 #include <string>
 #include <vector>
 
+#include "app/kelvo_dlg.h"
 #include "match/match_clock.h"
 #include "match/match_state.h"
 #include "match/test_work_folder.h"
 #include "panel/panel_config.h"
 #include "panel/state_packet.h"
 #include "tests/support/test_panel_server.h"
+
+// What the tests look at inside the main window.
+class CKelvoDlgTestApi {
+ public:
+  static QMenu* WindowMenu(const CKelvoDlg& dialog) { return dialog.m_windowMenu; }
+  static int LinkIconId(const CKelvoDlg& dialog) { return dialog.m_linkIconId; }
+  // The status icon's tooltip text as last built.
+  static const std::string& StatusText(const CKelvoDlg& dialog) { return dialog.m_statusText; }
+};
 
 namespace app_test {
 

@@ -33,6 +33,10 @@ using namespace KelvoIds;
 namespace {
 
 const QString kCaption = QStringLiteral("Kelvo");
+// The status icon's tip: the widest line in pixels before it breaks, and how
+// long it stays up.
+constexpr int kToolTipMaxWidth = 600;
+constexpr int kToolTipAutoPopMs = 20000;
 // The size at which the status icon shows, as icon statics show theirs.
 constexpr int kStatusIconSize = 32;
 // The large clock's character height in pixels.
@@ -69,7 +73,7 @@ QStringList WrapLine(const QString& line, const QFontMetrics& metrics, int maxWi
 }  // namespace
 
 CKelvoDlg::CKelvoDlg(KelvoRecords& records, QWidget* parent)
-    : MyCDialog(kMainDialogTemplate, parent), m_records(records) {
+    : MyCDialog(kMainDialogTemplate, parent), m_records(records), m_linkIconId(kLinkNotFullIcon) {
   InitKelvoIcons();
   m_appIcon = LoadIconResource(kAppIcon);
 }
@@ -171,6 +175,8 @@ void CKelvoDlg::RegisterBindings() {
 
 void CKelvoDlg::UpdateEnabling() {
   MatchState& m = m_records.match;
+  // A damaged file may hold any run flag; the window knows two states, and
+  // what it shows is what the panels get, so anything else counts as stopped.
   if (m.runFlag != 0 && m.runFlag != 1) m.runFlag = 0;
   const bool running = m.runFlag == 1;
   // The button that takes over is enabled first and takes the focus from any
@@ -227,6 +233,8 @@ bool CKelvoDlg::OnCommand(int id, int code, QWidget* control) {
 
 void CKelvoDlg::OnStart() {
   StartClock(m_records.match, m_records.clock);
+  // The panels get the started state twice, before and after the buttons
+  // change, as they always have; a panel may rely on the repeat.
   m_records.link.BroadcastState();
   UpdateEnabling();
   m_records.link.BroadcastState();
@@ -314,6 +322,7 @@ void CKelvoDlg::EndOnRequest() {
   // loop; each ends as if cancelled, and its caller then finds this window
   // ending. The configuration run still saves the panel configuration, as Esc
   // in its dialog does.
+  m_ending = true;
   if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
   const QWidgetList windows = QApplication::topLevelWidgets();
   for (QWidget* window : windows) {
@@ -328,7 +337,7 @@ void CKelvoDlg::EndOnRequest() {
 void CKelvoDlg::OnSysCommand(int command) {
   switch (command & ~0xF) {
     case kConfigurationCommand:
-      RunConfiguration(*this, m_records.config, m_records.link);
+      OnConfiguration();
       break;
     case kScMinimize:
       showMinimized();
@@ -341,11 +350,33 @@ void CKelvoDlg::OnSysCommand(int command) {
   }
 }
 
+void CKelvoDlg::OnConfiguration() {
+  KillTimer(kLinkTimerId);
+  const bool saved = RunConfiguration(this, m_records.config, m_records.link);
+  SetTimer(kLinkTimerId, kLinkTimerMs);
+  // The reload brought back what the file held before a failed save; the
+  // operator must know that the edits did not stick. The link runs again
+  // first, so the panels are not dark while the box waits for an answer.
+  if (!saved && !m_ending) {
+    ShowMessageBox(this,
+                   QStringLiteral("The panel configuration could not be saved in %1.\n"
+                                  "The previous configuration stays in use.")
+                       .arg(QString::fromLatin1(kPanelConfigFileName)),
+                   kCaption, MessageButtons::Ok, MessageIcon::Warning);
+  }
+}
+
 void CKelvoDlg::OnTimer(int id) {
-  if (id == kDisplayTimerId)
-    RunDisplayTick();
-  else
-    RunLinkTick();
+  switch (id) {
+    case kDisplayTimerId:
+      RunDisplayTick();
+      break;
+    case kLinkTimerId:
+      RunLinkTick();
+      break;
+    default:
+      break;
+  }
 }
 
 void CKelvoDlg::RunDisplayTick() {
@@ -361,37 +392,32 @@ void CKelvoDlg::RunLinkTick() {
   m_records.link.UpdateLinkStatus(*this);
 }
 
-void CKelvoDlg::SetLinkTitle(const char* title) {
+void CKelvoDlg::ShowLinkLevel(LinkLevel level) {
+  const char* title = LinkTitle(level);
   setWindowTitle(AnsiToQString(title, std::strlen(title)));
-}
-
-void CKelvoDlg::SetLinkIcon(int iconId) {
-  m_linkIconId = iconId;
+  m_linkIconId = level == LinkLevel::Full ? kLinkFullIcon : kLinkNotFullIcon;
   // Each status icon is scaled once and reused: a new icon per level change
   // would fill the pixmap cache over a long match with a flapping panel.
-  auto found = m_statusPixmaps.find(iconId);
-  if (found == m_statusPixmaps.end())
-    found = m_statusPixmaps.emplace(iconId, IconPixmap(LoadIconResource(iconId), kStatusIconSize)).first;
+  auto found = m_statusPixmaps.find(m_linkIconId);
+  if (found == m_statusPixmaps.end()) {
+    const QPixmap pixmap = IconPixmap(LoadIconResource(m_linkIconId), kStatusIconSize);
+    found = m_statusPixmaps.emplace(m_linkIconId, pixmap).first;
+  }
   if (found->second.isNull())
     m_statusIcon->clear();
   else
     m_statusIcon->setPixmap(found->second);
 }
 
-void CKelvoDlg::SetToolTipLimits(int maxWidth, int autoPopMs) {
-  m_tipMaxWidth = maxWidth;
-  m_tipAutoPopMs = autoPopMs;
-}
-
 QString CKelvoDlg::StatusTipText() {
-  if (!m_records.link.OnToolTipNeedText(kTtnNeedTextA, kStatusIconControlId, *this, m_statusText))
-    return {};
+  m_statusText.clear();
+  m_records.link.BuildLinkStatusText(m_statusText);
   QString text = AnsiToQString(m_statusText.data(), m_statusText.size());
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   const QFontMetrics metrics(QToolTip::font());
   QStringList lines;
   for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-    lines << WrapLine(line, metrics, m_tipMaxWidth);
+    lines << WrapLine(line, metrics, kToolTipMaxWidth);
   return lines.join(QLatin1Char('\n'));
 }
 
@@ -401,7 +427,7 @@ void CKelvoDlg::ShowStatusTip(const QPoint& globalPos) {
     QToolTip::hideText();
     return;
   }
-  QToolTip::showText(globalPos, text, m_statusIcon, QRect(), m_tipAutoPopMs);
+  QToolTip::showText(globalPos, text, m_statusIcon, QRect(), kToolTipAutoPopMs);
 }
 
 void CKelvoDlg::ShowWindowMenu(const QPoint& globalPos) {

@@ -26,6 +26,9 @@ class QAction;
 // starts the link; its two window timers are the program's main loop; its
 // window menu opens the configuration; its close prompt saves the match state.
 class CKelvoDlg : public MyCDialog, public LinkStatusView {
+  // Tests look at the window menu and the status icon's number.
+  friend class CKelvoDlgTestApi;
+
  public:
   // records must outlive the dialog.
   explicit CKelvoDlg(KelvoRecords& records, QWidget* parent = nullptr);
@@ -35,10 +38,8 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   // periodic send.
   void OnDataChanged(int id) override;
 
-  // LinkStatusView
-  void SetLinkTitle(const char* title) override;
-  void SetLinkIcon(int iconId) override;
-  void SetToolTipLimits(int maxWidth, int autoPopMs) override;
+  // LinkStatusView: the link's title, and the status icon for the level.
+  void ShowLinkLevel(LinkLevel level) override;
 
   // Runs the window menu's command: 16 to 31 open the configuration; the
   // others are the window's own (minimise, close).
@@ -47,14 +48,9 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   // dialog still open is answered with Cancel first. For the termination signals.
   void EndOnRequest();
 
-  // The window menu, for tests and for the shortcut.
-  QMenu* WindowMenu() const { return m_windowMenu; }
-  // The status icon's tooltip text as last built, and the lines the tip shows
-  // for it (rebuilt by this call, as a hover does).
-  const std::string& StatusText() const { return m_statusText; }
+  // The lines the status icon's tip shows: the link's status text, rebuilt
+  // by this call as a hover does, broken to the tip's width.
   QString StatusTipText();
-  // The status icon last set for the link level (134 until the level changes).
-  int LinkIconId() const { return m_linkIconId; }
   // The Set command's entry values.
   int32_t Hours() const { return m_hours; }
   int32_t Minutes() const { return m_minutes; }
@@ -84,6 +80,9 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   void ShowWindowMenu(const QPoint& globalPos);
   void ShowStatusTip(const QPoint& globalPos);
 
+  // The window menu's "Configuration": the link check stops while the
+  // configuration run has the link suspended.
+  void OnConfiguration();
   void OnStart();
   void OnPause();
   void OnReset();
@@ -105,10 +104,13 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   int32_t m_hours = 0;
   int32_t m_minutes = 0;
   int32_t m_seconds = 0;
-  int m_tipMaxWidth = 600;
-  int m_tipAutoPopMs = 20000;
   QMenu* m_windowMenu = nullptr;   // child of this window
-  int m_linkIconId = 134;
+  // The status icon last set for the link level (the template's until the
+  // level first changes).
+  int m_linkIconId;
+  // Set once a termination request is ending the program: nobody is left to
+  // answer a prompt.
+  bool m_ending = false;
   // The status icons at their shown size, by icon number, made once each.
   std::map<int, QPixmap> m_statusPixmaps;
   // Controls of this window, looked up once.

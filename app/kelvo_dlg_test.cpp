@@ -384,19 +384,19 @@ TEST_F(KelvoDlgTest, TitleAndIconFollowTheLinkLevel) {
   TestPanelServer second;
   ConnectPanels({&first, &second});
   EXPECT_EQ(m_dialog->windowTitle(), QStringLiteral("Kelvo & score (full connected)"));
-  EXPECT_EQ(m_dialog->LinkIconId(), kLinkFullIcon);
+  EXPECT_EQ(CKelvoDlgTestApi::LinkIconId(*m_dialog), kLinkFullIcon);
 
   const uint16_t port = second.Port();
   second.StopListening();
   second.CloseConnections();
   ASSERT_TRUE(WaitForLevel(LinkLevel::Partial));
   EXPECT_EQ(m_dialog->windowTitle(), QStringLiteral("Kelvo & score (partially connected)"));
-  EXPECT_EQ(m_dialog->LinkIconId(), kLinkNotFullIcon);
+  EXPECT_EQ(CKelvoDlgTestApi::LinkIconId(*m_dialog), kLinkNotFullIcon);
 
   ASSERT_TRUE(second.Listen(port));
   ASSERT_TRUE(WaitForLevel(LinkLevel::Full));
   EXPECT_EQ(m_dialog->windowTitle(), QStringLiteral("Kelvo & score (full connected)"));
-  EXPECT_EQ(m_dialog->LinkIconId(), kLinkFullIcon);
+  EXPECT_EQ(CKelvoDlgTestApi::LinkIconId(*m_dialog), kLinkFullIcon);
 }
 
 // Without KelvoTCP.cfg nothing is configured: the title and icon stay those
@@ -407,9 +407,9 @@ TEST_F(KelvoDlgTest, NoConfigurationLeavesTitleAlone) {
   QTest::qWait(2 * kLinkTimerMs + 100);
   EXPECT_EQ(m_records->link.CurrentLevel(), LinkLevel::None);
   EXPECT_EQ(m_dialog->windowTitle(), QStringLiteral("Kelvo & score"));
-  EXPECT_EQ(m_dialog->LinkIconId(), kLinkNotFullIcon);
+  EXPECT_EQ(CKelvoDlgTestApi::LinkIconId(*m_dialog), kLinkNotFullIcon);
   EXPECT_TRUE(m_dialog->StatusTipText().isEmpty());
-  EXPECT_TRUE(m_dialog->StatusText().empty());
+  EXPECT_TRUE(CKelvoDlgTestApi::StatusText(*m_dialog).empty());
 }
 
 // The status icon's tip lists every configured socket on a line of its own;
@@ -427,7 +427,7 @@ TEST_F(KelvoDlgTest, StatusTipListsTheSockets) {
   QApplication::sendEvent(icon, &hover);
   EXPECT_TRUE(QToolTip::isVisible());
   EXPECT_EQ(QToolTip::text(), expected);
-  EXPECT_EQ(m_dialog->StatusText(),
+  EXPECT_EQ(CKelvoDlgTestApi::StatusText(*m_dialog),
             "127.0.0.1:" + std::to_string(first.Port()) + "  * OK connected *\r\n127.0.0.1:" +
                 std::to_string(second.Port()) + "  * OK connected *");
 
@@ -446,7 +446,7 @@ TEST_F(KelvoDlgTest, StatusTipListsTheSockets) {
 // icon open it.
 TEST_F(KelvoDlgTest, WindowMenuOffersTheConfiguration) {
   StartDialog();
-  QMenu* menu = m_dialog->WindowMenu();
+  QMenu* menu = CKelvoDlgTestApi::WindowMenu(*m_dialog);
   ASSERT_NE(menu, nullptr);
   const QList<QAction*> actions = menu->actions();
   ASSERT_GE(actions.size(), 2);
