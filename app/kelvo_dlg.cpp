@@ -189,7 +189,7 @@ bool CKelvoDlg::OnCommand(int id, int code, QWidget* control) {
 }
 
 void CKelvoDlg::OnStart() {
-  StartClock(m_records.match, m_records.clock);
+  StartClock(m_records.match, m_records.clockStart, m_records.clock);
   m_records.link.BroadcastState();
   UpdateEnabling();
   m_records.link.BroadcastState();
@@ -279,7 +279,7 @@ void CKelvoDlg::OnTimer(int id) {
 
 void CKelvoDlg::RunDisplayTick() {
   MatchState& m = m_records.match;
-  DisplayTick(m, m_records.clock);
+  DisplayTick(m, m_records.clockStart, m_records.clock);
   const ClockTexts texts = FormatClockTexts(m.elapsedSeconds, m.timeFormat);
   m_smallClock->setText(QString::fromStdString(texts.small));
   if (texts.large) m_largeClock->setText(QString::fromStdString(*texts.large));
