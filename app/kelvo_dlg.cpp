@@ -296,7 +296,9 @@ void CKelvoDlg::SetLinkTitle(const char* title) {
 
 void CKelvoDlg::SetLinkIcon(int iconId) {
   m_linkIconId = iconId;
-  SetStaticIcon(m_statusIcon, LoadIconResource(iconId), kStatusIconSize);
+  auto icon = m_linkIcons.find(iconId);
+  if (icon == m_linkIcons.end()) icon = m_linkIcons.insert(iconId, LoadIconResource(iconId));
+  SetStaticIcon(m_statusIcon, *icon, kStatusIconSize);
 }
 
 void CKelvoDlg::SetToolTipLimits(int maxWidth, int autoPopMs) {

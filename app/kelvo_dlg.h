@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QIcon>
 #include <QString>
 #include <cstdint>
@@ -88,6 +89,9 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   // tip shows it after the request has been answered.
   std::string m_statusText;
   QIcon m_appIcon;
+  // The status icons by resource number, each loaded once: a fresh icon per
+  // level change would leave one more scaled image in the pixmap cache.
+  QHash<int, QIcon> m_linkIcons;
   int32_t m_hours = 0;
   int32_t m_minutes = 0;
   int32_t m_seconds = 0;

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <memory>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -291,6 +292,20 @@ TEST_F(KelvoDlgTest, TitleAndIconFollowTheLinkLevel) {
   ASSERT_TRUE(WaitForLevel(LinkLevel::Full));
   EXPECT_EQ(m_dialog->windowTitle(), QStringLiteral("Kelvo & score (full connected)"));
   EXPECT_EQ(m_dialog->LinkIconId(), kLinkFullIcon);
+}
+
+// Each status icon is loaded once: switching levels back and forth shows the
+// same image for each icon every time instead of building a new one.
+TEST_F(KelvoDlgTest, StatusIconsAreLoadedOnce) {
+  StartDialog();
+  auto* label = Control<QLabel>(kStatusIcon);
+  std::set<qint64> images;
+  for (int change = 0; change < 100; ++change) {
+    m_dialog->SetLinkIcon(change % 2 == 0 ? kLinkFullIcon : kLinkNotFullIcon);
+    ASSERT_FALSE(label->pixmap().isNull());
+    images.insert(label->pixmap().cacheKey());
+  }
+  EXPECT_EQ(images.size(), 2u);
 }
 
 // Without KelvoTCP.cfg nothing is configured: the title and icon stay those
