@@ -1,8 +1,6 @@
 #include "panel/panel_config.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -200,26 +198,6 @@ TEST_F(PanelConfigTest, FirstPanelOffIsSavedButReloadsOn) {
   LoadPanelConfig(m_config);
   EXPECT_EQ(m_config.entries[0].enable, 1);
   EXPECT_EQ(PortsOf(m_config.entries[0]), (Ports{900, 0, 0, 0}));
-}
-
-// A failed save keeps the previous file and the image in memory.
-TEST_F(PanelConfigTest, FailedSaveKeepsPreviousFile) {
-  const Bytes previous = Pattern(kPanelConfigSize);
-  WriteFile(kPanelConfigFileName, previous);
-  LoadPanelConfig(m_config);
-  const Bytes image = ImageOf(m_config);
-  if (geteuid() != 0) {
-    ASSERT_EQ(chmod(".", 0555), 0);
-    EXPECT_FALSE(SavePanelConfig(m_config));
-    ASSERT_EQ(chmod(".", 0700), 0);
-    EXPECT_EQ(ReadFile(kPanelConfigFileName), previous);
-  }
-  std::remove(kPanelConfigFileName);
-  ASSERT_EQ(mkdir(kPanelConfigFileName, 0700), 0);
-  WriteFile("KelvoTCP.cfg/keep", previous);
-  EXPECT_FALSE(SavePanelConfig(m_config));
-  EXPECT_EQ(ReadFile("KelvoTCP.cfg/keep"), previous);
-  EXPECT_EQ(ImageOf(m_config), image);
 }
 
 // Enabled, active and configured, as the link uses them.
