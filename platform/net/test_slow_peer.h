@@ -1,9 +1,10 @@
 #pragma once
 
 // Test helper: a peer on 127.0.0.1 (never any other address) with a small
-// receive buffer, which reads only when the test tells it to. A client sending to it soon has a send taken only in part, and the
-// test then reads to the end of the stream to see how the stream ended. The
-// calls block (with a generous guard against a hang) and need no event loop.
+// receive buffer, which reads only when the test tells it to. A client sending
+// to it soon has a send taken only in part, and the test then reads to the end
+// of the stream to see how the stream ended. The calls block (with a generous
+// guard against a hang) and need no event loop.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
