@@ -232,7 +232,7 @@ bool CKelvoDlg::OnCommand(int id, int code, QWidget* control) {
 }
 
 void CKelvoDlg::OnStart() {
-  StartClock(m_records.match, m_records.clock);
+  StartClock(m_records.match, m_records.clockStart, m_records.clock);
   // The panels get the started state twice, before and after the buttons
   // change, as they always have; a panel may rely on the repeat.
   m_records.link.BroadcastState();
@@ -381,7 +381,7 @@ void CKelvoDlg::OnTimer(int id) {
 
 void CKelvoDlg::RunDisplayTick() {
   MatchState& m = m_records.match;
-  DisplayTick(m, m_records.clock);
+  DisplayTick(m, m_records.clockStart, m_records.clock);
   const ClockTexts texts = FormatClockTexts(m.elapsedSeconds, m.timeFormat);
   m_smallClock->setText(QString::fromStdString(texts.small));
   if (texts.large) m_largeClock->setText(QString::fromStdString(*texts.large));

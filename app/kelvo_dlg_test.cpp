@@ -12,6 +12,7 @@
 #include <QToolTip>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -225,23 +226,6 @@ TEST_F(KelvoDlgTest, FailedSaveAtCloseOffersRetryCancelAndClose) {
   }
 }
 
-// Each status icon is made once: going down and back up shows the very same
-// picture, so a flapping panel does not fill memory with new ones.
-TEST_F(KelvoDlgTest, StatusIconsAreMadeOnce) {
-  TestPanelServer first;
-  ConnectPanels({&first});
-  const qint64 fullKey = Control<QLabel>(kStatusIcon)->pixmap().cacheKey();
-  const uint16_t port = first.Port();
-  first.StopListening();
-  first.CloseConnections();
-  ASSERT_TRUE(WaitForLevel(LinkLevel::None));
-  const qint64 notFullKey = Control<QLabel>(kStatusIcon)->pixmap().cacheKey();
-  EXPECT_NE(notFullKey, fullKey);
-  ASSERT_TRUE(first.Listen(port));
-  ASSERT_TRUE(WaitForLevel(LinkLevel::Full));
-  EXPECT_EQ(Control<QLabel>(kStatusIcon)->pixmap().cacheKey(), fullKey);
-}
-
 // The road of one edit: a digit typed into team 1's score is in the match
 // state at once and in the next packet the panel receives.
 TEST_F(KelvoDlgTest, ScoreEditReachesThePanelWithTheNextTick) {
@@ -397,6 +381,20 @@ TEST_F(KelvoDlgTest, TitleAndIconFollowTheLinkLevel) {
   ASSERT_TRUE(WaitForLevel(LinkLevel::Full));
   EXPECT_EQ(m_dialog->windowTitle(), QStringLiteral("Kelvo & score (full connected)"));
   EXPECT_EQ(CKelvoDlgTestApi::LinkIconId(*m_dialog), kLinkFullIcon);
+}
+
+// Each status icon is loaded once: switching levels back and forth shows the
+// same image for each icon every time instead of building a new one.
+TEST_F(KelvoDlgTest, StatusIconsAreLoadedOnce) {
+  StartDialog();
+  auto* label = Control<QLabel>(kStatusIcon);
+  std::set<qint64> images;
+  for (int change = 0; change < 100; ++change) {
+    m_dialog->ShowLinkLevel(change % 2 == 0 ? LinkLevel::Full : LinkLevel::Partial);
+    ASSERT_FALSE(label->pixmap().isNull());
+    images.insert(label->pixmap().cacheKey());
+  }
+  EXPECT_EQ(images.size(), 2u);
 }
 
 // Without KelvoTCP.cfg nothing is configured: the title and icon stay those

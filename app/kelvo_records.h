@@ -33,6 +33,9 @@ class KelvoRecords {
   // Aligned, so the record's 4- and 8-byte fields sit on their natural
   // boundaries (the layout puts them at multiples of 4) for whoever reads them.
   alignas(8) MatchState match{};
+  // The exact seconds count of the match's start time, beside the record for
+  // the run (the record holds only local time, ambiguous in the repeated hour).
+  StartCount clockStart;
   PanelConfig config{};
   PanelLink link;
   // Made by the main dialog once, during its initialisation.

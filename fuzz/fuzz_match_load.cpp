@@ -50,15 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // The record as loaded, running: start and ticks must neither crash nor leave
   // a negative count.
   const FixedClock clock;
-  DisplayTick(state, clock);
+  StartCount start;
+  DisplayTick(state, start, clock);
   Check(state.elapsedSeconds >= 0);
   const ClockTexts stopped = FormatClockTexts(state.elapsedSeconds, state.timeFormat);
   Check(stopped.small.size() >= 8);
   Check(stopped.large.has_value() == (static_cast<uint32_t>(state.timeFormat) <= 3));
 
-  StartClock(state, clock);
+  StartClock(state, start, clock);
   Check(state.runFlag == 1);
-  DisplayTick(state, clock);
+  DisplayTick(state, start, clock);
   Check(state.elapsedSeconds >= 0);
   (void)FormatClockTexts(state.elapsedSeconds, state.timeFormat);
   return 0;

@@ -1,5 +1,6 @@
 #include "match/match_clock.h"
 
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -20,6 +21,15 @@ LocalTime FromTm(const std::tm& tm) {
 }
 
 bool IsSet(const LocalTime& time) { return time.wYear >= 1900; }
+
+bool SameTime(const LocalTime& a, const LocalTime& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The record's start time as a seconds count: the exact count Start made it
+// from while the record still holds that start time, else its conversion.
+std::optional<int64_t> StartSeconds(const MatchState& state, const StartCount& start) {
+  if (start.seconds && SameTime(start.startTime, state.startTime)) return start.seconds;
+  return LocalTimeToSeconds(state.startTime);
+}
 
 }  // namespace
 
@@ -74,16 +84,18 @@ std::optional<LocalTime> SecondsToLocalTime(int64_t seconds) {
   return FromTm(tm);
 }
 
-void StartClock(MatchState& state, const ClockSource& clock) {
+void StartClock(MatchState& state, StartCount& start, const ClockSource& clock) {
   state.runFlag = 1;
   const std::optional<int64_t> now = clock.NowSeconds();
   if (!now) return;
-  int64_t start = 0;
+  int64_t seconds = 0;
   // An elapsed count from a damaged file may be far out of range; an overflow
   // counts as a start time that cannot be computed.
-  if (__builtin_sub_overflow(*now, state.elapsedSeconds, &start)) return;
-  if (const std::optional<LocalTime> local = SecondsToLocalTime(start)) {
+  if (__builtin_sub_overflow(*now, state.elapsedSeconds, &seconds)) return;
+  if (const std::optional<LocalTime> local = SecondsToLocalTime(seconds)) {
     state.startTime = *local;
+    start.startTime = *local;
+    start.seconds = seconds;
   }
 }
 
@@ -95,12 +107,12 @@ void SetClock(MatchState& state, int32_t hours, int32_t minutes, int32_t seconds
   state.elapsedSeconds = int64_t{hours} * 3600 + int64_t{minutes} * 60 + int64_t{seconds};
 }
 
-void DisplayTick(MatchState& state, const ClockSource& clock) {
+void DisplayTick(MatchState& state, const StartCount& start, const ClockSource& clock) {
   const std::optional<int64_t> now = clock.NowSeconds();
-  const std::optional<int64_t> start = LocalTimeToSeconds(state.startTime);
-  if (state.runFlag == 1 && now && start && IsSet(state.startTime)) {
+  const std::optional<int64_t> startSeconds = StartSeconds(state, start);
+  if (state.runFlag == 1 && now && startSeconds && IsSet(state.startTime)) {
     int64_t elapsed = 0;
-    if (!__builtin_sub_overflow(*now, *start, &elapsed)) state.elapsedSeconds = elapsed;
+    if (!__builtin_sub_overflow(*now, *startSeconds, &elapsed)) state.elapsedSeconds = elapsed;
   }
   if (state.elapsedSeconds < 0) state.elapsedSeconds = 0;
 }

@@ -45,10 +45,23 @@ std::optional<int64_t> LocalTimeToSeconds(const LocalTime& time);
 // C library cannot break the count down.
 std::optional<LocalTime> SecondsToLocalTime(int64_t seconds);
 
+// The start time as the seconds count it was computed from, kept in memory
+// beside the record for as long as the program runs (the file and the packet
+// carry only the local calendar time). In the hour repeated when daylight
+// saving ends, a local time names two moments an hour apart, and converting it
+// back picks one of them depending on the C library's previous conversion; the
+// count names the true one. It stands only while the record still holds the
+// start time it was made for: a start time from anywhere else (the file) is
+// converted as stored.
+struct StartCount {
+  LocalTime startTime{};            // the record's start time the count belongs to
+  std::optional<int64_t> seconds;   // nothing until the first Start
+};
+
 // Start: run flag 1, and the start time moved back by the elapsed seconds so
-// that the count continues where it stood. When the start time cannot be
-// computed, the old one stays.
-void StartClock(MatchState& state, const ClockSource& clock);
+// that the count continues where it stood; `start` keeps its exact count. When
+// the start time cannot be computed, the old one stays, and so does `start`.
+void StartClock(MatchState& state, StartCount& start, const ClockSource& clock);
 
 // Pause: run flag 0. The elapsed seconds keep the value of the last display
 // tick; they are not recomputed at the moment of pausing.
@@ -63,11 +76,12 @@ void ResetClock(MatchState& state);
 void SetClock(MatchState& state, int32_t hours, int32_t minutes, int32_t seconds);
 
 // The clock's share of every display tick: while the run flag is exactly 1,
-// elapsed seconds = now - start time; then a negative count, whatever its
-// origin, becomes 0, running or not.
+// elapsed seconds = now - start time (the count in `start` when it belongs to
+// the record's start time); then a negative count, whatever its origin,
+// becomes 0, running or not.
 //
 // A start time that cannot be converted, or is not set at all, can only come
 // from a damaged file (the program stores start times only from successful
 // conversions). The tick then keeps the elapsed seconds as they stand rather
 // than jumping by decades; the next Start writes a sound start time.
-void DisplayTick(MatchState& state, const ClockSource& clock);
+void DisplayTick(MatchState& state, const StartCount& start, const ClockSource& clock);

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <limits>
 #include <ostream>
+#include <string>
 
 namespace {
 
@@ -72,6 +73,7 @@ class MatchClockTest : public ::testing::Test {
   }
 
   MatchState m_state{};
+  StartCount m_start;
   FixedClock m_clock;
 };
 
@@ -105,15 +107,16 @@ TEST_F(MatchClockTest, StartThenTickCountsOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MatchState state{};
+    StartCount start;
     state.elapsedSeconds = c.elapsed;
     m_clock.Set(c.startAt);
-    StartClock(state, m_clock);
+    StartClock(state, start, m_clock);
     EXPECT_EQ(+state.runFlag, 1);
     EXPECT_TRUE(SameTime(state.startTime, c.expectedStart))
         << Show(state.startTime) << " instead of " << Show(c.expectedStart);
 
     m_clock.Set(c.tickAt);
-    DisplayTick(state, m_clock);
+    DisplayTick(state, start, m_clock);
     EXPECT_EQ(+state.elapsedSeconds, c.expectedElapsed);
   }
 }
@@ -122,31 +125,84 @@ TEST_F(MatchClockTest, StartThenTickCountsOn) {
 // counting true seconds through both passes of that hour.
 TEST_F(MatchClockTest, RunsThroughRepeatedHour) {
   const int64_t start = 1729987190;  // 2024-10-27 01:59:50 summer time
-  StartClock(m_state, MomentClock(start));
+  StartClock(m_state, m_start, MomentClock(start));
   ASSERT_EQ(m_state.startTime.wHour, 1);
   for (int64_t later : {int64_t{15}, int64_t{1800}, int64_t{3600 + 20}, int64_t{2 * 3600 + 5}}) {
-    DisplayTick(m_state, MomentClock(start + later));
+    DisplayTick(m_state, m_start, MomentClock(start + later));
     EXPECT_EQ(+m_state.elapsedSeconds, later);
   }
+}
+
+// A clock started or resumed inside the hour that repeats when daylight saving
+// ends (02:00-03:00 on the last Sunday of October) counts true seconds in
+// either pass of that hour, whichever pass the C library's previous
+// conversion leans to.
+TEST_F(MatchClockTest, StartOrResumeInRepeatedHourCountsTrueSeconds) {
+  constexpr int64_t kFirstPass0230 = 1729989000;               // 2024-10-27 02:30 summer time
+  constexpr int64_t kSecondPass0230 = kFirstPass0230 + 3600;   // 02:30 again, winter time
+  struct Case {
+    const char* what;
+    int64_t now;
+    int64_t elapsed;
+  };
+  const Case cases[] = {
+      {"start in the first pass", kFirstPass0230, 0},
+      {"start in the second pass", kSecondPass0230, 0},
+      {"resume in the first pass", kFirstPass0230 + 1200, 1200},
+      {"resume in the second pass", kSecondPass0230 + 1200, 1200},
+      {"resume in the second pass, start time in the first", kSecondPass0230 - 1200, 2400},
+  };
+  // A conversion in summer time and one in winter time leave the library
+  // leaning to either pass for the next ambiguous one.
+  const LocalTime leans[] = {At(2024, 10, 27, 1, 0, 0), At(2024, 10, 27, 4, 0, 0)};
+  for (const Case& c : cases) {
+    for (const LocalTime& lean : leans) {
+      SCOPED_TRACE(std::string(c.what) + ", leaning from " + Show(lean));
+      MatchState state{};
+      StartCount start;
+      state.elapsedSeconds = c.elapsed;
+      StartClock(state, start, MomentClock(c.now));
+      // The record keeps the local calendar time, as the file and packet expect.
+      ASSERT_EQ(state.startTime.wHour, 2);
+      ASSERT_EQ(state.startTime.wMinute, 30);
+      for (int64_t later : {int64_t{5}, int64_t{1800}, int64_t{3600 + 5}}) {
+        (void)LocalTimeToSeconds(lean);
+        DisplayTick(state, start, MomentClock(c.now + later));
+        EXPECT_EQ(+state.elapsedSeconds, c.elapsed + later) << later << " s after Start";
+      }
+    }
+  }
+}
+
+// The exact start count stands only for the start time it was made for: a
+// start time that reaches the record otherwise (loading the file) counts as
+// stored.
+TEST_F(MatchClockTest, StartTimeFromElsewhereCountsAsStored) {
+  m_clock.Set(At(2024, 6, 10, 10, 0, 0));
+  StartClock(m_state, m_start, m_clock);
+  m_state.startTime = At(2024, 6, 10, 9, 0, 0);
+  m_clock.Set(At(2024, 6, 10, 10, 0, 5));
+  DisplayTick(m_state, m_start, m_clock);
+  EXPECT_EQ(+m_state.elapsedSeconds, 3605);
 }
 
 // Pausing freezes the count of the last tick, however long the pause lasts,
 // and the next Start continues from it.
 TEST_F(MatchClockTest, PauseFreezesAndStartContinues) {
   m_clock.Set(At(2024, 6, 10, 10, 0, 0));
-  StartClock(m_state, m_clock);
+  StartClock(m_state, m_start, m_clock);
   m_clock.Set(At(2024, 6, 10, 10, 0, 42));
-  DisplayTick(m_state, m_clock);
+  DisplayTick(m_state, m_start, m_clock);
   PauseClock(m_state);
   EXPECT_EQ(+m_state.runFlag, 0);
 
   m_clock.Set(At(2024, 6, 10, 11, 30, 0));
-  DisplayTick(m_state, m_clock);
+  DisplayTick(m_state, m_start, m_clock);
   EXPECT_EQ(+m_state.elapsedSeconds, 42);
 
-  StartClock(m_state, m_clock);
+  StartClock(m_state, m_start, m_clock);
   m_clock.Set(At(2024, 6, 10, 11, 30, 3));
-  DisplayTick(m_state, m_clock);
+  DisplayTick(m_state, m_start, m_clock);
   EXPECT_EQ(+m_state.elapsedSeconds, 45);
 }
 
@@ -154,7 +210,7 @@ TEST_F(MatchClockTest, PauseFreezesAndStartContinues) {
 // the next tick shows the wall-clock difference again; only Start moves it.
 TEST_F(MatchClockTest, ResetTouchesOnlyTheCount) {
   m_clock.Set(At(2024, 6, 10, 10, 0, 0));
-  StartClock(m_state, m_clock);
+  StartClock(m_state, m_start, m_clock);
   const LocalTime start = m_state.startTime;
   m_state.elapsedSeconds = 77;
   ResetClock(m_state);
@@ -190,7 +246,7 @@ TEST_F(MatchClockTest, SetComputesSecondsAsGiven) {
 TEST_F(MatchClockTest, NegativeCountBecomesZeroWhileStopped) {
   m_state.elapsedSeconds = -300;
   m_clock.Set(At(2024, 6, 10, 10, 0, 0));
-  DisplayTick(m_state, m_clock);
+  DisplayTick(m_state, m_start, m_clock);
   EXPECT_EQ(+m_state.elapsedSeconds, 0);
   EXPECT_EQ(+m_state.runFlag, 0);
 }
@@ -199,12 +255,12 @@ TEST_F(MatchClockTest, NegativeCountBecomesZeroWhileStopped) {
 // start time again.
 TEST_F(MatchClockTest, WallClockBeforeStartShowsZero) {
   m_clock.Set(At(2024, 6, 10, 10, 0, 0));
-  StartClock(m_state, m_clock);
+  StartClock(m_state, m_start, m_clock);
   m_clock.Set(At(2024, 6, 10, 9, 0, 0));
-  DisplayTick(m_state, m_clock);
+  DisplayTick(m_state, m_start, m_clock);
   EXPECT_EQ(+m_state.elapsedSeconds, 0);
   m_clock.Set(At(2024, 6, 10, 10, 0, 9));
-  DisplayTick(m_state, m_clock);
+  DisplayTick(m_state, m_start, m_clock);
   EXPECT_EQ(+m_state.elapsedSeconds, 9);
 }
 
@@ -215,7 +271,7 @@ TEST_F(MatchClockTest, OtherRunFlagValuesCountAsStopped) {
   m_clock.Set(At(2024, 6, 10, 10, 5, 0));
   for (int32_t flag : {0, 2, -1}) {
     m_state.runFlag = flag;
-    DisplayTick(m_state, m_clock);
+    DisplayTick(m_state, m_start, m_clock);
     EXPECT_EQ(+m_state.elapsedSeconds, 12) << flag;
   }
 }
@@ -231,7 +287,7 @@ TEST_F(MatchClockTest, BadStartTimeKeepsCount) {
     m_state.runFlag = 1;
     m_state.startTime = start;
     m_state.elapsedSeconds = 33;
-    DisplayTick(m_state, m_clock);
+    DisplayTick(m_state, m_start, m_clock);
     EXPECT_EQ(+m_state.elapsedSeconds, 33);
   }
 }
@@ -245,7 +301,7 @@ TEST_F(MatchClockTest, StartWithHugeCountKeepsOldStartTime) {
     m_state.runFlag = 0;
     m_state.startTime = At(2020, 1, 2, 3, 4, 5);
     m_state.elapsedSeconds = elapsed;
-    StartClock(m_state, m_clock);
+    StartClock(m_state, m_start, m_clock);
     EXPECT_EQ(+m_state.runFlag, 1);
     EXPECT_TRUE(SameTime(m_state.startTime, At(2020, 1, 2, 3, 4, 5))) << Show(m_state.startTime);
   }

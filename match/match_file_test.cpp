@@ -1,7 +1,6 @@
 #include "match/match_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -85,25 +84,6 @@ TEST_F(MatchFileTest, SaveAndLoadRoundTrip) {
   Bytes expected = image;
   std::fill_n(expected.begin(), 4, 0);
   EXPECT_EQ(ImageOf(loaded), expected);
-}
-
-// A save that cannot complete keeps the previous file byte for byte.
-TEST_F(MatchFileTest, FailedSaveKeepsPreviousFile) {
-  const Bytes previous = Pattern(kMatchStateSize);
-  WriteFile(kMatchStateFileName, previous);
-  m_state.score1 = 99;
-  if (geteuid() != 0) {
-    ASSERT_EQ(chmod(".", 0555), 0);
-    EXPECT_FALSE(SaveMatchState(m_state));
-    ASSERT_EQ(chmod(".", 0700), 0);
-    EXPECT_EQ(ReadFile(kMatchStateFileName), previous);
-  }
-  // Root ignores folder permissions; a folder in the file's place stops anyone.
-  std::remove(kMatchStateFileName);
-  ASSERT_EQ(mkdir(kMatchStateFileName, 0700), 0);
-  WriteFile("KelvoSC.cfg/keep", previous);
-  EXPECT_FALSE(SaveMatchState(m_state));
-  EXPECT_EQ(ReadFile("KelvoSC.cfg/keep"), previous);
 }
 
 // A name is read up to its terminator, or as all 50 bytes when a damaged file

@@ -24,6 +24,9 @@ class ClientSocket : public AsyncSocket {
   void ConnectStep();
   // Closes any handle and hands the socket back to the resolver thread, keeping
   // the last error. Used by the close notification and by closing all sockets.
+  // A packet's tail still pending is finished first or the connection is reset
+  // (see AsyncSocket::Close): a panel never sees a finished stream that ends in
+  // half a packet.
   void CloseToIdle();
 
   [[nodiscard]] ClientSocketState State() const { return m_fields.State(); }

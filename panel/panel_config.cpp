@@ -41,10 +41,6 @@ bool IsPanelActive(const PanelEntry& entry) {
   return IsPanelEnabled(entry) && entry.address[0] != '\0';
 }
 
-bool IsSlotConfigured(const PanelEntry& entry, int slot) {
-  return IsPanelActive(entry) && entry.portSlots[slot].port != 0;
-}
-
 std::string PanelAddress(const PanelEntry& entry) {
   return std::string(entry.address, strnlen(entry.address, kAddressSize));
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 // Which panels the program feeds and how to reach them. The byte image is the
 // content of KelvoTCP.cfg: packed, little-endian, 1113 bytes.
@@ -57,7 +58,6 @@ static_assert(offsetof(PanelEntry, reserved) == 97);
 static_assert(offsetof(PanelEntry, portSlots) == 225);
 
 inline uint32_t SlotPort(const PanelEntry& entry, int slot) { return entry.portSlots[slot].port; }
-inline void SetSlotPort(PanelEntry& entry, int slot, uint32_t port) { entry.portSlots[slot].port = port; }
 static_assert(sizeof(PanelConfig) == 1113);
 static_assert(offsetof(PanelConfig, entries) + 0 * sizeof(PanelEntry) == 133);
 static_assert(offsetof(PanelConfig, entries) + 1 * sizeof(PanelEntry) == 378);
@@ -99,8 +99,33 @@ bool IsPanelEnabled(const PanelEntry& entry);
 // An active panel is enabled and has a non-empty address text.
 bool IsPanelActive(const PanelEntry& entry);
 
-// A configured slot has a non-zero port in an active panel.
-bool IsSlotConfigured(const PanelEntry& entry, int slot);
+// Calls visit(panel, slot, entry) for every configured slot, in index order: a
+// non-zero port in an active panel. A visitor that returns bool ends the walk
+// by returning false, and the walk then reads nothing more of the
+// configuration. The panel's entry is read afresh for every slot, so a visitor
+// that lets go of the configuration for a while (the resolver thread during a
+// look-up) goes on with the configuration as it then stands.
+template <typename Visit>
+void ForEachConfiguredSlot(const PanelConfig& config, Visit&& visit) {
+  for (int panel = 0; panel < kPanelCount; ++panel) {
+    for (int slot = 0; slot < kSlotsPerPanel; ++slot) {
+      const PanelEntry& entry = config.entries[panel];
+      if (!IsPanelActive(entry)) {
+        break;
+      }
+      if (entry.portSlots[slot].port == 0) {
+        continue;
+      }
+      if constexpr (std::is_same_v<std::invoke_result_t<Visit&, int, int, const PanelEntry&>, bool>) {
+        if (!visit(panel, slot, entry)) {
+          return;
+        }
+      } else {
+        visit(panel, slot, entry);
+      }
+    }
+  }
+}
 
 // The address text of an entry, taken up to the end of its field when a
 // damaged file holds no terminator inside it.

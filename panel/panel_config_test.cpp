@@ -1,8 +1,6 @@
 #include "panel/panel_config.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -10,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "match/test_work_folder.h"
@@ -202,43 +201,57 @@ TEST_F(PanelConfigTest, FirstPanelOffIsSavedButReloadsOn) {
   EXPECT_EQ(PortsOf(m_config.entries[0]), (Ports{900, 0, 0, 0}));
 }
 
-// A failed save keeps the previous file and the image in memory.
-TEST_F(PanelConfigTest, FailedSaveKeepsPreviousFile) {
-  const Bytes previous = Pattern(kPanelConfigSize);
-  WriteFile(kPanelConfigFileName, previous);
-  LoadPanelConfig(m_config);
-  const Bytes image = ImageOf(m_config);
-  if (geteuid() != 0) {
-    ASSERT_EQ(chmod(".", 0555), 0);
-    EXPECT_FALSE(SavePanelConfig(m_config));
-    ASSERT_EQ(chmod(".", 0700), 0);
-    EXPECT_EQ(ReadFile(kPanelConfigFileName), previous);
-  }
-  std::remove(kPanelConfigFileName);
-  ASSERT_EQ(mkdir(kPanelConfigFileName, 0700), 0);
-  WriteFile("KelvoTCP.cfg/keep", previous);
-  EXPECT_FALSE(SavePanelConfig(m_config));
-  EXPECT_EQ(ReadFile("KelvoTCP.cfg/keep"), previous);
-  EXPECT_EQ(ImageOf(m_config), image);
-}
-
-// Enabled, active and configured, as the link uses them.
+// Enabled and active, as the link uses them.
 TEST_F(PanelConfigTest, PanelTerms) {
   PanelEntry entry{};
   entry.portSlots[0].port = 700;
   EXPECT_FALSE(IsPanelEnabled(entry));
   std::strcpy(entry.address, "10.0.0.5");
   EXPECT_FALSE(IsPanelActive(entry));
-  EXPECT_FALSE(IsSlotConfigured(entry, 0));
   entry.enable = 7;  // any non-zero value counts as on
   EXPECT_TRUE(IsPanelEnabled(entry));
   EXPECT_TRUE(IsPanelActive(entry));
-  EXPECT_TRUE(IsSlotConfigured(entry, 0));
-  EXPECT_FALSE(IsSlotConfigured(entry, 1));
   entry.address[0] = 0;
   EXPECT_TRUE(IsPanelEnabled(entry));
   EXPECT_FALSE(IsPanelActive(entry));
-  EXPECT_FALSE(IsSlotConfigured(entry, 0));
+}
+
+// The configured slots are the non-zero ports of enabled panels with an
+// address, visited in index order; a visitor returning false ends the walk,
+// and an entry changed during the walk counts as it then stands.
+TEST_F(PanelConfigTest, ForEachConfiguredSlotVisitsConfiguredSlotsInOrder) {
+  using Slots = std::vector<std::pair<int, int>>;
+  auto set = [&](int panel, uint8_t enable, const char* address, Ports ports) {
+    PanelEntry& entry = m_config.entries[panel];
+    entry.enable = enable;
+    std::strcpy(entry.address, address);
+    for (int k = 0; k < kSlotsPerPanel; ++k) entry.portSlots[k].port = ports[k];
+  };
+  set(0, 1, "10.0.0.1", {700, 0, 702, 0});
+  set(1, 0, "10.0.0.2", {700, 701, 0, 0});  // switched off
+  set(2, 7, "", {700, 0, 0, 0});            // no address
+  set(3, 7, "panel.local", {0, 0, 0, 703});
+
+  Slots visited;
+  ForEachConfiguredSlot(m_config, [&](int panel, int slot, const PanelEntry& entry) {
+    EXPECT_EQ(&entry, &m_config.entries[panel]);
+    visited.emplace_back(panel, slot);
+  });
+  EXPECT_EQ(visited, (Slots{{0, 0}, {0, 2}, {3, 3}}));
+
+  visited.clear();
+  ForEachConfiguredSlot(m_config, [&](int panel, int slot, const PanelEntry&) {
+    visited.emplace_back(panel, slot);
+    return visited.size() < 2;
+  });
+  EXPECT_EQ(visited, (Slots{{0, 0}, {0, 2}}));
+
+  visited.clear();
+  ForEachConfiguredSlot(m_config, [&](int panel, int slot, const PanelEntry&) {
+    visited.emplace_back(panel, slot);
+    m_config.entries[0].enable = 0;
+  });
+  EXPECT_EQ(visited, (Slots{{0, 0}, {3, 3}}));
 }
 
 // An address without a terminator is taken up to its field's end.

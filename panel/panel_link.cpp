@@ -10,23 +10,6 @@ namespace {
 // system's text is cut to one less.
 constexpr std::size_t kWorkBufferSize = 300;
 
-// Calls visit(panel, slot, entry) for every configured slot in index order: a
-// non-zero port in an active panel.
-template <typename Visit>
-void ForEachConfiguredSlot(const PanelConfig& config, Visit&& visit) {
-  for (int panel = 0; panel < kPanelCount; ++panel) {
-    const PanelEntry& entry = config.entries[panel];
-    if (!IsPanelActive(entry)) {
-      continue;
-    }
-    for (int slot = 0; slot < kSlotsPerPanel; ++slot) {
-      if (entry.portSlots[slot].port != 0) {
-        visit(panel, slot, entry);
-      }
-    }
-  }
-}
-
 }  // namespace
 
 const char* LinkTitle(LinkLevel level) {

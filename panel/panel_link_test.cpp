@@ -4,11 +4,13 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "platform/net/test_slow_peer.h"
 #include "platform/net/winsock_errors.h"
 #include "tests/support/test_panel_server.h"
 
@@ -379,6 +381,37 @@ TEST_F(PanelLinkTest, StalledPanelReceivesOnlyWholePackets) {
     }
   }
   (void)pendingSeen;  // whether a tail was ever pending depends on the kernel
+}
+
+// Closing all sockets for the configuration while a panel that has stopped
+// reading holds up a packet's tail resets that connection (unless the tail
+// still finds room): the panel never sees a stream that ends in order after
+// half a packet.
+TEST_F(PanelLinkTest, CloseWithTailPendingResetsTheStalledPanel) {
+  TestSlowPeer panel;
+  ASSERT_NE(panel.Port(), 0);
+  SetPanel(0, 1, "127.0.0.1", {panel.Port()});
+  m_link.StartResolver();
+  ASSERT_TRUE(Drive([&] { return m_link.CurrentLevel() == LinkLevel::Full; }));
+  ASSERT_TRUE(panel.Accept());
+
+  // The link's packet on the link's socket, as a broadcast sends it, until one
+  // is taken only in part; a packet refused whole makes the panel read a
+  // little, so that the next one ends elsewhere in the buffers.
+  m_link.BroadcastState();
+  ClientSocket& socket = m_link.Socket(0);
+  for (int attempt = 0; attempt < 100000 && socket.PendingBytes() == 0; ++attempt) {
+    if (socket.Send(&m_link.Packet(), static_cast<int>(kStatePacketSize)) < 0) {
+      ASSERT_TRUE(panel.ReadUntil(panel.Received().size() + 100));
+    }
+  }
+  ASSERT_GT(socket.PendingBytes(), 0u);
+
+  m_link.CloseAllSockets();
+  EXPECT_EQ(StateOf(0), ClientSocketState::Idle);
+  const int ending = panel.ReadToEnd();
+  EXPECT_TRUE(ending == ECONNRESET || (ending == 0 && panel.Received().size() % kStatePacketSize == 0))
+      << panel.Received().size() << " bytes, then " << (ending == 0 ? "an orderly end" : std::strerror(ending));
 }
 
 // The link ends promptly with the resolver running and looking names up.

@@ -77,8 +77,8 @@ uint32_t ResolveAddress(const char* text, uint32_t port, sockaddr_in& endpoint) 
 namespace {
 
 // One slot's work. Called and returning with the lock held; the lock is
-// released for the look-up only. Returns false when Exit was seen.
-bool ResolveSlot(ResolverThread::Shared& shared, std::unique_lock<std::mutex>& lock,
+// released for the look-up only.
+void ResolveSlot(ResolverThread::Shared& shared, std::unique_lock<std::mutex>& lock,
                  const PanelEntry& entry, int slot, ClientSocketFields& socket) {
   const uint32_t port = entry.portSlots[slot].port;
   socket.SetAddress(entry.address);
@@ -90,59 +90,40 @@ bool ResolveSlot(ResolverThread::Shared& shared, std::unique_lock<std::mutex>& l
   const uint32_t result = ResolveAddress(address.text, port, endpoint);
   lock.lock();
 
-  switch (shared.Control()) {
-    case ResolverControl::Exit:
-      return false;
-    case ResolverControl::Hold:
-      // The configuration may be changing: drop the result, resolve afresh later.
-      return true;
-    case ResolverControl::Run:
-      break;
+  if (shared.Control() != ResolverControl::Run) {
+    // Exit, or a hold while the configuration may be changing: drop the
+    // result; a later pass resolves afresh.
+    return;
   }
   if (std::strncmp(address.text, entry.address, kAddressSize) != 0 || entry.portSlots[slot].port != port) {
     // Edited while the look-up ran (a hold came and went): the next pass uses
     // the new values.
-    return true;
+    return;
   }
   if (result != 0) {
     socket.SetLastError(result);
-    return true;
+    return;
   }
   socket.SetEndpoint(endpoint);
   socket.SetLastError(0);
   socket.SetState(ClientSocketState::Resolved);  // last: hands the socket over
-  return true;
 }
 
 // One pass over the configured slots. Returns false when Exit was seen.
 bool RunPass(ResolverThread::Shared& shared, std::unique_lock<std::mutex>& lock, const PanelConfig& config,
              SocketFieldsArray& sockets) {
-  for (int panel = 0; panel < kPanelCount; ++panel) {
-    for (int slot = 0; slot < kSlotsPerPanel; ++slot) {
-      const ResolverControl control = shared.Control();
-      if (control == ResolverControl::Exit) {
-        return false;
-      }
-      if (control == ResolverControl::Hold) {
-        continue;
-      }
-      const PanelEntry& entry = config.entries[panel];
-      if (!IsPanelActive(entry)) {
-        break;
-      }
-      if (entry.portSlots[slot].port == 0) {
-        continue;
-      }
+  if (shared.Control() == ResolverControl::Run) {
+    ForEachConfiguredSlot(config, [&](int panel, int slot, const PanelEntry& entry) {
       ClientSocketFields& socket = sockets[static_cast<std::size_t>(SocketIndex(panel, slot))];
-      if (socket.State() != ClientSocketState::Idle) {
-        continue;
+      if (socket.State() == ClientSocketState::Idle) {
+        ResolveSlot(shared, lock, entry, slot, socket);
       }
-      if (!ResolveSlot(shared, lock, entry, slot, socket)) {
-        return false;
-      }
-    }
+      // The control word changes only while the look-up has let go of the
+      // lock; on a hold or an exit the pass reads no further entry.
+      return shared.Control() == ResolverControl::Run;
+    });
   }
-  return true;
+  return shared.Control() != ResolverControl::Exit;
 }
 
 }  // namespace

@@ -107,6 +107,11 @@ void AsyncSocket::Close() {
   }
   m_readNotifier->setEnabled(false);
   m_writeNotifier->setEnabled(false);
+  const bool streamWhole = m_pending.empty() || (WritePending() && m_pending.empty());
+  if (!streamWhole) {
+    const linger abort{1, 0};
+    (void)::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  }
   ::close(m_fd);
   m_fd = -1;
   m_phase = Phase::Closed;
@@ -202,20 +207,31 @@ void AsyncSocket::FinishConnect() {
 }
 
 void AsyncSocket::FlushPending() {
-  while (!m_pending.empty()) {
-    const ssize_t sent = ::send(m_fd, m_pending.data(), m_pending.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (sent < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
-        return;
-      }
-      // The connection is broken; the close notification reports it.
-      m_pending.clear();
-      break;
-    }
-    m_pending.erase(m_pending.begin(), m_pending.begin() + sent);
+  if (!WritePending()) {
+    // The connection is broken; the close notification reports it.
+    m_pending.clear();
+  }
+  if (!m_pending.empty()) {
+    return;
   }
   m_pending.shrink_to_fit();
   UpdateNotifiers();
+}
+
+// Writes as much of the pending tail as the socket takes now. False when the
+// connection is broken; the tail then stays as it was left.
+bool AsyncSocket::WritePending() {
+  while (!m_pending.empty()) {
+    const ssize_t sent = ::send(m_fd, m_pending.data(), m_pending.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+    m_pending.erase(m_pending.begin(), m_pending.begin() + sent);
+  }
+  return true;
 }
 
 void AsyncSocket::HandleReadable() {
@@ -252,9 +268,9 @@ void AsyncSocket::HandleReadable() {
 
 void AsyncSocket::ReportClose(int errnoValue) {
   // The handle stays open until the owner closes it; no further notification
-  // comes for this connection.
+  // comes for this connection. A pending tail stays for Close to finish or to
+  // turn into a reset: a peer that has only stopped sending may still read.
   m_phase = Phase::PeerGone;
-  m_pending.clear();
   UpdateNotifiers();
   if (m_events & kFdClose) {
     OnClose(static_cast<int>(ToWinsockError(errnoValue)));

@@ -48,7 +48,12 @@ class AsyncSocket {
   // in the background; true when it completed at once. Either way the outcome is
   // reported by a later OnConnect. May be called again after a failed attempt.
   [[nodiscard]] bool Connect(const sockaddr_in& endpoint);
-  // Closes the handle; no notification arrives for it afterwards.
+  // Closes the handle; no notification arrives for it afterwards. The stream
+  // never ends in order after half a buffer: a tail still pending is written
+  // first if the socket takes it at once, and when it does not, the connection
+  // is aborted with a reset (SO_LINGER 0) instead of closed, so the peer can
+  // tell a broken stream from a finished one. A plain close still delivers all
+  // that was sent before it. The destructor closes the same way.
   void Close();
   // Returns length when the buffer was taken (whole, or with its tail kept for the
   // write notification), -1 when nothing was taken (see LastError).
@@ -77,6 +82,7 @@ class AsyncSocket {
   void HandleWritable();
   void FinishConnect();
   void FlushPending();
+  bool WritePending();
   void ReportClose(int errorCode);
   void UpdateNotifiers();
   bool Fail(int errnoValue);  // records the error; always false

@@ -4,9 +4,12 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
 
+#include "platform/net/test_slow_peer.h"
 #include "platform/net/winsock_errors.h"
 #include "tests/support/test_panel_server.h"
 
@@ -31,6 +34,42 @@ sockaddr_in Loopback(uint16_t port) {
   endpoint.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   endpoint.sin_port = htons(port);
   return endpoint;
+}
+
+// Packet n carries n in its first four bytes and n's low byte in the rest, so
+// that a stream shows a torn or reordered packet.
+void FillPacket(unsigned char (&packet)[kPacketSize], uint32_t number) {
+  std::memset(packet, static_cast<int>(number & 0xff), sizeof packet);
+  std::memcpy(packet, &number, sizeof number);
+}
+
+void ExpectNumberedPackets(const std::vector<unsigned char>& stream, std::size_t count) {
+  ASSERT_EQ(stream.size(), count * kPacketSize);
+  for (std::size_t n = 0; n < count; ++n) {
+    unsigned char expected[kPacketSize];
+    FillPacket(expected, static_cast<uint32_t>(n));
+    ASSERT_EQ(std::memcmp(stream.data() + n * kPacketSize, expected, kPacketSize), 0) << "packet " << n;
+  }
+}
+
+// Sends numbered packets to a peer that reads nothing until a packet is taken
+// only in part, and returns how many were taken (the last with its tail
+// pending). A packet refused whole, when the buffers filled up exactly at a
+// packet's end, makes the peer read a few bytes so that the next send ends
+// elsewhere.
+std::size_t SendUntilTailPending(AsyncSocket& socket, TestSlowPeer& peer) {
+  unsigned char packet[kPacketSize];
+  uint32_t number = 0;
+  for (int attempt = 0; attempt < 100000 && socket.PendingBytes() == 0; ++attempt) {
+    FillPacket(packet, number);
+    if (socket.Send(packet, kPacketSize) == kPacketSize) {
+      ++number;
+    } else {
+      EXPECT_EQ(socket.LastSocketError(), kWsaEWouldBlock);
+      if (!peer.ReadUntil(peer.Received().size() + 100)) return 0;
+    }
+  }
+  return socket.PendingBytes() > 0 ? number : 0;
 }
 
 // Starts a connect and waits for its notification.
@@ -191,6 +230,64 @@ TEST(AsyncSocketTest, StalledPeerSeesOnlyWholePackets) {
     }
     previous = number;
   }
+}
+
+// A socket closed while a packet's tail is pending and the peer takes nothing
+// more resets the connection: the peer sees a broken stream, never one that
+// ends in order after half a packet. So does one destroyed (as at program end),
+// and one closed after the peer's close notification, which keeps the tail.
+TEST(AsyncSocketTest, TailThatCannotBeFinishedResetsTheConnection) {
+  enum class End { Close, Destroy, CloseAfterPeerStoppedSending };
+  for (const End end : {End::Close, End::Destroy, End::CloseAfterPeerStoppedSending}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    TestSlowPeer peer;
+    ASSERT_NE(peer.Port(), 0);
+    auto socket = std::make_unique<RecordingSocket>();
+    ConnectAndWait(*socket, peer.Port());
+    ASSERT_EQ(socket->connects.back(), 0);
+    ASSERT_TRUE(peer.Accept());
+    ASSERT_GT(SendUntilTailPending(*socket, peer), 0u);
+
+    switch (end) {
+      case End::Close:
+        socket->Close();
+        break;
+      case End::Destroy:
+        socket.reset();
+        break;
+      case End::CloseAfterPeerStoppedSending:
+        peer.StopSending();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !socket->closes.empty(); }, kWaitMs));
+        socket->Close();
+        break;
+    }
+    const int ending = peer.ReadToEnd();
+    if (ending != ECONNRESET) {
+      // The tail found room after all (the kernel may grow its buffers while
+      // the loop runs): then it was finished, and every packet is whole.
+      EXPECT_EQ(ending, 0);
+      ExpectNumberedPackets(peer.Received(), peer.Received().size() / kPacketSize);
+    }
+  }
+}
+
+// A socket closed while a packet's tail is pending that it can take at once
+// (the peer has read what stood in the way) writes the tail first: the stream
+// ends in order with every packet whole.
+TEST(AsyncSocketTest, TailTakenAtOnceIsFinishedBeforeClose) {
+  TestSlowPeer peer;
+  ASSERT_NE(peer.Port(), 0);
+  RecordingSocket socket;
+  ConnectAndWait(socket, peer.Port());
+  ASSERT_EQ(socket.connects.back(), 0);
+  ASSERT_TRUE(peer.Accept());
+  const std::size_t taken = SendUntilTailPending(socket, peer);
+  ASSERT_GT(taken, 0u);
+  ASSERT_TRUE(peer.ReadUntil(taken * kPacketSize - socket.PendingBytes()));
+
+  socket.Close();
+  EXPECT_EQ(peer.ReadToEnd(), 0);
+  ExpectNumberedPackets(peer.Received(), taken);
 }
 
 }  // namespace

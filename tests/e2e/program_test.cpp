@@ -188,4 +188,23 @@ TEST_F(ProgramTest, StartsWithoutMatchStateAndEndsOnOtherSignals) {
   }
 }
 
+// Temporary files that saves cut short by a crash left beside the two files
+// are gone once the program has started; other files stay.
+TEST_F(ProgramTest, StartRemovesTemporariesLeftByACrash) {
+  WritePanelConfig();
+  const QDir folder(m_folder.path());
+  for (const char* name : {".KelvoSC.cfg.tmp-Ab12Cd", ".KelvoTCP.cfg.tmp-xY34zW", "KelvoSC.cfg.keep"}) {
+    QFile file(folder.filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("partial");
+  }
+  StartProgram();
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return PacketsReceived() >= 1; }, 20000));
+  EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden),
+            (QStringList{QStringLiteral("KelvoSC.cfg.keep"), QStringLiteral("KelvoTCP.cfg")}));
+  ASSERT_EQ(::kill(static_cast<pid_t>(m_process.processId()), SIGTERM), 0);
+  ASSERT_TRUE(m_process.waitForFinished(10000));
+}
+
 }  // namespace
