@@ -4,9 +4,10 @@
 
 #include "app/dialog_resources.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/display_check.h"
 
 int main(int argc, char** argv) {
-  QApplication qtApp(argc, argv);
+  const auto qtApp = CreateApplicationOrExit(argc, argv, QStringLiteral("kelvo"));
   // The data-exchange engine captions its warnings with the application name.
   QApplication::setApplicationName(QStringLiteral("Kelvo"));
   InitKelvoIcons();

@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "emulator/panel_window.h"
+#include "platform/ui/display_check.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
                                         QStringLiteral("Address to listen on (default 127.0.0.1; 0.0.0.0 for all)."),
                                         QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
   const QCommandLineOption screenshotOption(
-      QStringLiteral("screenshot"), QStringLiteral("Write a picture of the window after three seconds and end."),
+      QStringLiteral("screenshot"), QStringLiteral("Write a picture of the window after three seconds and end (at once, with "
+                                                   "status 1, when it cannot listen)."),
       QStringLiteral("FILE"));
   parser.addOption(portOption);
   parser.addOption(listenOption);
@@ -69,7 +71,7 @@ int main(int argc, char** argv) {
   if (address.isNull())
     return Fail(QStringLiteral("\"%1\" is not an IP address").arg(parser.value(listenOption)));
 
-  QApplication app(argc, argv);
+  const auto app = CreateApplicationOrExit(argc, argv, QStringLiteral("kelvo-panel"));
   PanelWindow window;
   const QString listenError = window.Listen(address, static_cast<uint16_t>(port));
   if (!listenError.isEmpty()) std::fprintf(stderr, "kelvo-panel: %s\n", qPrintable(listenError));
@@ -78,13 +80,16 @@ int main(int argc, char** argv) {
 
   if (parser.isSet(screenshotOption)) {
     const QString file = parser.value(screenshotOption);
-    QTimer::singleShot(kScreenshotDelayMs, &window, [&window, file] {
+    // A panel that cannot listen has nothing to wait for: the picture shows
+    // why, and the status says the run failed.
+    const bool listening = listenError.isEmpty();
+    QTimer::singleShot(listening ? kScreenshotDelayMs : 0, &window, [&window, file, listening] {
       if (!window.grab().save(file)) {
         std::fprintf(stderr, "kelvo-panel: cannot write %s\n", qPrintable(file));
         QApplication::exit(1);
         return;
       }
-      QApplication::exit(0);
+      QApplication::exit(listening ? 0 : 1);
     });
   }
   return QApplication::exec();

@@ -29,6 +29,7 @@
 #include "platform/ui/ansi_text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/display_check.h"
 #include "platform/ui/notify_codes.h"
 
 namespace {
@@ -417,7 +418,7 @@ int WriteScreenshot(GalleryDialog& gallery, const QString& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  const auto app = CreateApplicationOrExit(argc, argv, QStringLiteral("kelvo-gallery"));
   GalleryDialog gallery;
   gallery.Create();
   const QStringList args = QApplication::arguments();
