@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "app/accessible_names.h"
 #include "app/cfg_dlg.h"
 #include "app/dialog_resources.h"
 #include "app/kelvo_records.h"
@@ -79,6 +80,7 @@ bool CKelvoDlg::OnInitDialog() {
   m_smallClock = qobject_cast<QLabel*>(RequireControl(kSmallClock));
   m_largeClock = qobject_cast<QLabel*>(RequireControl(kLargeClock));
   m_statusIcon = qobject_cast<QLabel*>(RequireControl(kStatusIcon));
+  NameMainDialogControls(*this);
 
   // The minimised window and the task switcher show the application icon.
   setWindowIcon(m_appIcon);
@@ -297,6 +299,7 @@ void CKelvoDlg::SetLinkTitle(const char* title) {
 void CKelvoDlg::SetLinkIcon(int iconId) {
   m_linkIconId = iconId;
   SetStaticIcon(m_statusIcon, LoadIconResource(iconId), kStatusIconSize);
+  DescribeLinkStatus(*m_statusIcon, m_records.link.CurrentLevel());
 }
 
 void CKelvoDlg::SetToolTipLimits(int maxWidth, int autoPopMs) {
