@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
     return commandLine.Fail(QStringLiteral("\"%1\" is not an IP address.").arg(commandLine.Value(listenOption)));
 
   const auto app = CreateApplicationOrExit(argc, argv, QStringLiteral("kelvo-panel"));
+  // Ties the window to its desktop entry where the desktop asks the program.
+  QGuiApplication::setDesktopFileName(QStringLiteral("kelvo-panel"));
   PanelWindow window;
   const QString listenError = window.Listen(address, static_cast<uint16_t>(port));
   if (!listenError.isEmpty()) std::fprintf(stderr, "kelvo-panel: %s\n", qPrintable(listenError));
