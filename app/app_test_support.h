@@ -12,16 +12,28 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
+#include "app/kelvo_dlg.h"
 #include "match/match_clock.h"
 #include "match/match_state.h"
 #include "match/test_work_folder.h"
 #include "panel/panel_config.h"
 #include "panel/state_packet.h"
 #include "tests/support/test_panel_server.h"
+
+// What the tests look at inside the main window.
+class CKelvoDlgTestApi {
+ public:
+  static QMenu* WindowMenu(const CKelvoDlg& dialog) { return dialog.m_windowMenu; }
+  static int LinkIconId(const CKelvoDlg& dialog) { return dialog.m_linkIconId; }
+  // The status icon's tooltip text as last built.
+  static const std::string& StatusText(const CKelvoDlg& dialog) { return dialog.m_statusText; }
+};
 
 namespace app_test {
 
@@ -50,6 +62,35 @@ class FixedClock final : public ClockSource {
  private:
   int64_t m_seconds = 0;
   LocalTime m_now{};
+};
+
+// Makes every write to a regular file past `bytes` fail while it lives, as a
+// full disk fails a save; reading stays possible. Works for root too, unlike
+// taking away write permissions.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &m_previous);
+    m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = m_previous;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() { Lift(); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  void Lift() {
+    if (m_lifted) return;
+    m_lifted = true;
+    setrlimit(RLIMIT_FSIZE, &m_previous);
+    std::signal(SIGXFSZ, m_previousHandler);
+  }
+
+ private:
+  rlimit m_previous{};
+  void (*m_previousHandler)(int) = SIG_DFL;
+  bool m_lifted = false;
 };
 
 // A panel row for KelvoTCP.cfg.

@@ -2,10 +2,8 @@
 
 #include "app/accessible_names.h"
 #include "app/dialog_resources.h"
-#include "app/tick_schedule.h"
 #include "panel/panel_config.h"
 #include "panel/panel_link.h"
-#include "platform/ui/message_box.h"
 
 CfgDlg::CfgDlg(PanelConfig& config, QWidget* parent)
     : MyCDialog(kConfigDialogTemplate, parent), m_config(config) {}
@@ -25,29 +23,15 @@ bool CfgDlg::OnInitDialog() {
   return true;
 }
 
-void RunConfiguration(DialogWindow& mainWindow, PanelConfig& config, PanelLink& link) {
-  // Held before the sockets close, so the resolver hands none of them back
-  // half-way; the link check stops for the same reason.
-  link.HoldResolver();
-  mainWindow.KillTimer(kLinkTimerId);
-  link.CloseAllSockets();
+bool RunConfiguration(QWidget* owner, PanelConfig& config, PanelLink& link) {
+  const PanelLink::Suspension suspension(link);
   {
     // The main window owns the dialog, so it stays above it and the main
     // window takes no input while it is open.
-    CfgDlg dialog(config, &mainWindow);
+    CfgDlg dialog(config, owner);
     dialog.DoModalCaption(nullptr);
   }
-  // The reload below brings back what the file held before a failed save; the
-  // operator must know that the edits did not stick (unless the program is
-  // ending, when nobody is left to answer a prompt).
-  if (!SavePanelConfig(config) && mainWindow.isVisible()) {
-    ShowMessageBox(&mainWindow,
-                   QStringLiteral("The panel configuration could not be saved in %1.\n"
-                                  "The previous configuration stays in use.")
-                       .arg(QString::fromLatin1(kPanelConfigFileName)),
-                   QStringLiteral("Kelvo"), MessageButtons::Ok, MessageIcon::Warning);
-  }
+  const bool saved = SavePanelConfig(config);
   LoadPanelConfig(config);
-  link.ReleaseResolver();
-  mainWindow.SetTimer(kLinkTimerId, kLinkTimerMs);
+  return saved;
 }

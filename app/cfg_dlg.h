@@ -3,7 +3,7 @@
 #include "ddx/my_dialog.h"
 
 struct PanelConfig;
-class DialogWindow;
+class QWidget;
 class PanelLink;
 
 // The configuration dialog: four panel rows (enable, network address, port
@@ -24,8 +24,10 @@ class CfgDlg : public MyCDialog {
 };
 
 // The configuration run from the main window's menu. The link stands still
-// while the dialog is open (resolver held, link check stopped, every socket
-// closed), then the configuration is saved, read back (which rebuilds the port
-// slots) and the link starts over from scratch. The main window's 200 ms tick
-// keeps running throughout, so the clock display stays live.
-void RunConfiguration(DialogWindow& mainWindow, PanelConfig& config, PanelLink& link);
+// while the dialog is open (resolver held, every socket closed), then the
+// configuration is saved, read back (which rebuilds the port slots) and the
+// link starts over from scratch. The caller stops its own link check around
+// the run; its display tick keeps running, so the clock display stays live.
+// Returns whether the save succeeded: after a failed one the reload brought
+// back the previous configuration.
+bool RunConfiguration(QWidget* owner, PanelConfig& config, PanelLink& link);

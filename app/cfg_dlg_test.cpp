@@ -186,4 +186,35 @@ TEST_F(CfgDlgTest, LinkStandsStillWhileOpenAndRebuildsAfter) {
             QStringLiteral("127.0.0.1:%1  * OK connected *").arg(first.Port()));
 }
 
+// A configuration that cannot be saved is reported only once the link runs
+// again: while the box waits for an answer, the panels are fed.
+TEST_F(CfgDlgTest, FailedSaveIsReportedWithThePanelsFed) {
+  TestPanelServer panel;
+  ASSERT_TRUE(panel.Listen());
+  WritePanelConfig({{0, "127.0.0.1", std::to_string(panel.Port())}});
+  StartDialog();
+  ASSERT_TRUE(WaitForLevel(LinkLevel::Full));
+  const int accepted = panel.AcceptedCount();
+
+  FileSizeLimit full(500);  // the 1113-byte configuration does not fit
+  bool fedWhileAsking = false;
+  QString shown;
+  BoxAnswer answer(BoxAnswer::How::Custom, [&](QMessageBox* box) {
+    shown = box->text();
+    fedWhileAsking = QTest::qWaitFor(
+        [&] {
+          panel.ReadAvailable();
+          return panel.AcceptedCount() > accepted &&
+                 panel.Received(panel.AcceptedCount() - 1).size() >= 2 * kStatePacketSize;
+        },
+        10000);
+    box->button(QMessageBox::Ok)->click();
+  });
+  RunConfigurationWith([](CfgDlg& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
+  full.Lift();
+  ASSERT_TRUE(answer.Answered());
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("The panel configuration could not be saved")));
+  EXPECT_TRUE(fedWhileAsking) << "no packet reached the panel while the box was up";
+}
+
 }  // namespace

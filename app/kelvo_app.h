@@ -16,7 +16,7 @@ class CKelvoApp {
   CKelvoApp(CKelvoApp&&) = delete;
   CKelvoApp& operator=(CKelvoApp&&) = delete;
 
-  // Runs the main dialog until it ends (confirmed close, SIGTERM or SIGINT).
+  // Runs the main dialog until it ends (confirmed close or a termination signal).
   // Returns false: there is nothing to run after it.
   bool InitInstance();
 

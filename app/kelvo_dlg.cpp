@@ -7,6 +7,8 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QShortcut>
 #include <QStringList>
 #include <QToolTip>
@@ -32,8 +34,14 @@ using namespace KelvoIds;
 namespace {
 
 const QString kCaption = QStringLiteral("Kelvo");
+// The status icon's tip: the widest line in pixels before it breaks, and how
+// long it stays up.
+constexpr int kToolTipMaxWidth = 600;
+constexpr int kToolTipAutoPopMs = 20000;
 // The size at which the status icon shows, as icon statics show theirs.
 constexpr int kStatusIconSize = 32;
+// The large clock's character height in pixels.
+constexpr int kClockCellHeight = 40;
 
 // A field of a packed record as the engine wants it. The engine reads and
 // writes bound variables with memcpy, never through the typed pointer, so
@@ -66,7 +74,7 @@ QStringList WrapLine(const QString& line, const QFontMetrics& metrics, int maxWi
 }  // namespace
 
 CKelvoDlg::CKelvoDlg(KelvoRecords& records, QWidget* parent)
-    : MyCDialog(kMainDialogTemplate, parent), m_records(records) {
+    : MyCDialog(kMainDialogTemplate, parent), m_records(records), m_linkIconId(kLinkNotFullIcon) {
   InitKelvoIcons();
   m_appIcon = LoadIconResource(kAppIcon);
 }
@@ -131,16 +139,28 @@ void CKelvoDlg::BuildWindowMenu() {
 void CKelvoDlg::CreateClockFont() {
   // Arial is substituted by a metric-compatible face where it is missing.
   QFont font(QStringLiteral("Arial"));
-  font.setPixelSize(40);
   font.setWeight(QFont::Bold);
   font.setItalic(false);
   font.setUnderline(false);
   font.setStrikeOut(false);
+  font.setPixelSize(ClockFontPixelSize(font, kClockCellHeight));
   m_records.clockFont = font;
   m_largeClock->setFont(m_records.clockFont);
-  // The 40-pixel face is taller than its control; centred vertically, the
-  // digits (which sit between baseline and cap height) show whole.
   m_largeClock->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+}
+
+int ClockFontPixelSize(QFont font, int cellHeight) {
+  // A font height of 40 means the character cell (ascent + descent), while a
+  // pixel size is the em size, which is smaller: the largest em size whose
+  // cell fits the height.
+  int best = 1;
+  for (int size = 1; size <= cellHeight; ++size) {
+    font.setPixelSize(size);
+    const QFontMetrics metrics(font);
+    if (metrics.ascent() + metrics.descent() > cellHeight) break;
+    best = size;
+  }
+  return best;
 }
 
 void CKelvoDlg::RegisterBindings() {
@@ -157,14 +177,37 @@ void CKelvoDlg::RegisterBindings() {
 
 void CKelvoDlg::UpdateEnabling() {
   MatchState& m = m_records.match;
+  // A damaged file may hold any run flag; the window knows two states, and
+  // what it shows is what the panels get, so anything else counts as stopped.
   if (m.runFlag != 0 && m.runFlag != 1) m.runFlag = 0;
   const bool running = m.runFlag == 1;
+  // The button that takes over is enabled first and takes the focus from any
+  // control about to be disabled. Left to itself, Qt would move the focus along
+  // the tab order past the disabled controls into score 1, with its text
+  // selected, and the operator's next key would change the score on the board.
+  const int takesOver = running ? kPause : kStart;
+  EnableItem(takesOver, true);
+  if (QWidget* focused = focusWidget(); focused != nullptr && !StaysEnabled(focused, running))
+    FocusControl(takesOver);
   EnableItem(kStart, !running);
   EnableItem(kPause, running);
   EnableItem(kReset, !running);
   // The combo through the Set button, labels and frame included, in window order.
   EnableItems(kTimeFormat, kSet, !running);
   EnableItems(kTeam1, kTeam2, !running);
+}
+
+bool CKelvoDlg::StaysEnabled(const QWidget* widget, bool running) const {
+  // A control's own child (a combo box's edit field) counts as the control.
+  while (widget != nullptr && widget->parentWidget() != this) widget = widget->parentWidget();
+  if (widget == nullptr) return true;
+  const int id = ControlId(widget);
+  if (!running) return id != kPause;
+  return id == kPause || id == kScore1 || id == kScore2 || id == kStatusIcon;
+}
+
+void CKelvoDlg::FocusControl(int id) {
+  if (QWidget* control = Control(id)) control->setFocus(Qt::OtherFocusReason);
 }
 
 bool CKelvoDlg::OnCommand(int id, int code, QWidget* control) {
@@ -192,6 +235,8 @@ bool CKelvoDlg::OnCommand(int id, int code, QWidget* control) {
 
 void CKelvoDlg::OnStart() {
   StartClock(m_records.match, m_records.clock);
+  // The panels get the started state twice, before and after the buttons
+  // change, as they always have; a panel may rely on the repeat.
   m_records.link.BroadcastState();
   UpdateEnabling();
   m_records.link.BroadcastState();
@@ -209,6 +254,8 @@ void CKelvoDlg::OnReset() {
     return;
   ResetClock(m_records.match);
   m_records.link.BroadcastState();
+  // The clock stays stopped; Start is the operator's next command.
+  FocusControl(kStart);
 }
 
 void CKelvoDlg::OnSet() {
@@ -220,6 +267,7 @@ void CKelvoDlg::OnSet() {
     return;
   SetClock(m_records.match, m_hours, m_minutes, m_seconds);
   m_records.link.BroadcastState();
+  FocusControl(kStart);
 }
 
 void CKelvoDlg::OnOK() {
@@ -231,13 +279,44 @@ void CKelvoDlg::OnCancel() {
   if (ShowMessageBox(this, QStringLiteral("Close Kelvo ?"), kCaption, MessageButtons::OkCancel,
                      MessageIcon::Question) != IDOK)
     return;
-  if (!SaveMatchState(m_records.match)) {
-    ShowMessageBox(this,
-                   QStringLiteral("The match state could not be saved in %1.")
-                       .arg(QString::fromLatin1(kMatchStateFileName)),
-                   kCaption, MessageButtons::Ok, MessageIcon::Warning);
-  }
+  if (!SaveForClose()) return;
   EndDialog(IDCANCEL);
+}
+
+bool CKelvoDlg::SaveForClose() {
+  while (!SaveMatchState(m_records.match)) {
+    switch (AskAfterFailedSave()) {
+      case FailedSaveChoice::Retry:
+        continue;
+      case FailedSaveChoice::KeepRunning:
+        return false;
+      case FailedSaveChoice::CloseWithoutSaving:
+        return true;
+    }
+  }
+  return true;
+}
+
+CKelvoDlg::FailedSaveChoice CKelvoDlg::AskAfterFailedSave() {
+  // The match lives only in this window now: ending on OK, as a plain warning
+  // would, loses it. Retry is the default; Esc keeps the program running.
+  QMessageBox box(QMessageBox::Warning, kCaption,
+                  QStringLiteral("The match state could not be saved in %1.")
+                      .arg(QString::fromLatin1(kMatchStateFileName)),
+                  QMessageBox::NoButton, this);
+  box.setTextFormat(Qt::PlainText);
+  box.setInformativeText(
+      QStringLiteral("Retry the save, Cancel to keep the program running, or close without saving."));
+  QPushButton* retry = box.addButton(QMessageBox::Retry);
+  QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+  QPushButton* discard =
+      box.addButton(QStringLiteral("Close without saving"), QMessageBox::DestructiveRole);
+  box.setDefaultButton(retry);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == retry) return FailedSaveChoice::Retry;
+  if (box.clickedButton() == discard) return FailedSaveChoice::CloseWithoutSaving;
+  return FailedSaveChoice::KeepRunning;
 }
 
 void CKelvoDlg::EndOnRequest() {
@@ -245,6 +324,7 @@ void CKelvoDlg::EndOnRequest() {
   // loop; each ends as if cancelled, and its caller then finds this window
   // ending. The configuration run still saves the panel configuration, as Esc
   // in its dialog does.
+  m_ending = true;
   if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
   const QWidgetList windows = QApplication::topLevelWidgets();
   for (QWidget* window : windows) {
@@ -259,7 +339,7 @@ void CKelvoDlg::EndOnRequest() {
 void CKelvoDlg::OnSysCommand(int command) {
   switch (command & ~0xF) {
     case kConfigurationCommand:
-      RunConfiguration(*this, m_records.config, m_records.link);
+      OnConfiguration();
       break;
     case kScMinimize:
       showMinimized();
@@ -272,11 +352,33 @@ void CKelvoDlg::OnSysCommand(int command) {
   }
 }
 
+void CKelvoDlg::OnConfiguration() {
+  KillTimer(kLinkTimerId);
+  const bool saved = RunConfiguration(this, m_records.config, m_records.link);
+  SetTimer(kLinkTimerId, kLinkTimerMs);
+  // The reload brought back what the file held before a failed save; the
+  // operator must know that the edits did not stick. The link runs again
+  // first, so the panels are not dark while the box waits for an answer.
+  if (!saved && !m_ending) {
+    ShowMessageBox(this,
+                   QStringLiteral("The panel configuration could not be saved in %1.\n"
+                                  "The previous configuration stays in use.")
+                       .arg(QString::fromLatin1(kPanelConfigFileName)),
+                   kCaption, MessageButtons::Ok, MessageIcon::Warning);
+  }
+}
+
 void CKelvoDlg::OnTimer(int id) {
-  if (id == kDisplayTimerId)
-    RunDisplayTick();
-  else
-    RunLinkTick();
+  switch (id) {
+    case kDisplayTimerId:
+      RunDisplayTick();
+      break;
+    case kLinkTimerId:
+      RunLinkTick();
+      break;
+    default:
+      break;
+  }
 }
 
 void CKelvoDlg::RunDisplayTick() {
@@ -292,30 +394,33 @@ void CKelvoDlg::RunLinkTick() {
   m_records.link.UpdateLinkStatus(*this);
 }
 
-void CKelvoDlg::SetLinkTitle(const char* title) {
+void CKelvoDlg::ShowLinkLevel(LinkLevel level) {
+  const char* title = LinkTitle(level);
   setWindowTitle(AnsiToQString(title, std::strlen(title)));
-}
-
-void CKelvoDlg::SetLinkIcon(int iconId) {
-  m_linkIconId = iconId;
-  SetStaticIcon(m_statusIcon, LoadIconResource(iconId), kStatusIconSize);
-  DescribeLinkStatus(*m_statusIcon, m_records.link.CurrentLevel());
-}
-
-void CKelvoDlg::SetToolTipLimits(int maxWidth, int autoPopMs) {
-  m_tipMaxWidth = maxWidth;
-  m_tipAutoPopMs = autoPopMs;
+  m_linkIconId = level == LinkLevel::Full ? kLinkFullIcon : kLinkNotFullIcon;
+  // Each status icon is scaled once and reused: a new icon per level change
+  // would fill the pixmap cache over a long match with a flapping panel.
+  auto found = m_statusPixmaps.find(m_linkIconId);
+  if (found == m_statusPixmaps.end()) {
+    const QPixmap pixmap = IconPixmap(LoadIconResource(m_linkIconId), kStatusIconSize);
+    found = m_statusPixmaps.emplace(m_linkIconId, pixmap).first;
+  }
+  if (found->second.isNull())
+    m_statusIcon->clear();
+  else
+    m_statusIcon->setPixmap(found->second);
+  DescribeLinkStatus(*m_statusIcon, level);
 }
 
 QString CKelvoDlg::StatusTipText() {
-  if (!m_records.link.OnToolTipNeedText(kTtnNeedTextA, kStatusIconControlId, *this, m_statusText))
-    return {};
+  m_statusText.clear();
+  m_records.link.BuildLinkStatusText(m_statusText);
   QString text = AnsiToQString(m_statusText.data(), m_statusText.size());
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   const QFontMetrics metrics(QToolTip::font());
   QStringList lines;
   for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-    lines << WrapLine(line, metrics, m_tipMaxWidth);
+    lines << WrapLine(line, metrics, kToolTipMaxWidth);
   return lines.join(QLatin1Char('\n'));
 }
 
@@ -325,7 +430,7 @@ void CKelvoDlg::ShowStatusTip(const QPoint& globalPos) {
     QToolTip::hideText();
     return;
   }
-  QToolTip::showText(globalPos, text, m_statusIcon, QRect(), m_tipAutoPopMs);
+  QToolTip::showText(globalPos, text, m_statusIcon, QRect(), kToolTipAutoPopMs);
 }
 
 void CKelvoDlg::ShowWindowMenu(const QPoint& globalPos) {

@@ -1,14 +1,21 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "ddx/my_dialog.h"
 #include "panel/link_status_view.h"
 
 class KelvoRecords;
+class QFont;
+
+// The pixel (em) size at which `font` has a character cell (ascent plus
+// descent) of at most `cellHeight` pixels, as large as possible.
+int ClockFontPixelSize(QFont font, int cellHeight);
 class QLabel;
 class QMenu;
 class QAction;
@@ -19,6 +26,9 @@ class QAction;
 // starts the link; its two window timers are the program's main loop; its
 // window menu opens the configuration; its close prompt saves the match state.
 class CKelvoDlg : public MyCDialog, public LinkStatusView {
+  // Tests look at the window menu and the status icon's number.
+  friend class CKelvoDlgTestApi;
+
  public:
   // records must outlive the dialog.
   explicit CKelvoDlg(KelvoRecords& records, QWidget* parent = nullptr);
@@ -28,26 +38,19 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   // periodic send.
   void OnDataChanged(int id) override;
 
-  // LinkStatusView
-  void SetLinkTitle(const char* title) override;
-  void SetLinkIcon(int iconId) override;
-  void SetToolTipLimits(int maxWidth, int autoPopMs) override;
+  // LinkStatusView: the link's title, and the status icon for the level.
+  void ShowLinkLevel(LinkLevel level) override;
 
   // Runs the window menu's command: 16 to 31 open the configuration; the
   // others are the window's own (minimise, close).
   void OnSysCommand(int command);
   // Ends the program as a confirmed close does, without asking: any prompt or
-  // dialog still open is answered with Cancel first. For SIGTERM and SIGINT.
+  // dialog still open is answered with Cancel first. For the termination signals.
   void EndOnRequest();
 
-  // The window menu, for tests and for the shortcut.
-  QMenu* WindowMenu() const { return m_windowMenu; }
-  // The status icon's tooltip text as last built, and the lines the tip shows
-  // for it (rebuilt by this call, as a hover does).
-  const std::string& StatusText() const { return m_statusText; }
+  // The lines the status icon's tip shows: the link's status text, rebuilt
+  // by this call as a hover does, broken to the tip's width.
   QString StatusTipText();
-  // The status icon last set for the link level (134 until the level changes).
-  int LinkIconId() const { return m_linkIconId; }
   // The Set command's entry values.
   int32_t Hours() const { return m_hours; }
   int32_t Minutes() const { return m_minutes; }
@@ -71,14 +74,24 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   void CreateClockFont();
   void RegisterBindings();
   void UpdateEnabling();
+  // Whether the control holding `widget` stays enabled in the given run state.
+  bool StaysEnabled(const QWidget* widget, bool running) const;
+  void FocusControl(int id);
   void ShowWindowMenu(const QPoint& globalPos);
   void ShowStatusTip(const QPoint& globalPos);
 
+  // The window menu's "Configuration": the link check stops while the
+  // configuration run has the link suspended.
+  void OnConfiguration();
   void OnStart();
   void OnPause();
   void OnReset();
   void OnSet();
-  void SaveAndEnd();
+  // The save of a confirmed close; false when the operator chose to keep the
+  // program running after a failed save.
+  bool SaveForClose();
+  enum class FailedSaveChoice { Retry, KeepRunning, CloseWithoutSaving };
+  FailedSaveChoice AskAfterFailedSave();
 
   void RunDisplayTick();
   void RunLinkTick();
@@ -91,10 +104,15 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   int32_t m_hours = 0;
   int32_t m_minutes = 0;
   int32_t m_seconds = 0;
-  int m_tipMaxWidth = 600;
-  int m_tipAutoPopMs = 20000;
   QMenu* m_windowMenu = nullptr;   // child of this window
-  int m_linkIconId = 134;
+  // The status icon last set for the link level (the template's until the
+  // level first changes).
+  int m_linkIconId;
+  // Set once a termination request is ending the program: nobody is left to
+  // answer a prompt.
+  bool m_ending = false;
+  // The status icons at their shown size, by icon number, made once each.
+  std::map<int, QPixmap> m_statusPixmaps;
   // Controls of this window, looked up once.
   QLabel* m_statusIcon = nullptr;  // 1033
   QLabel* m_smallClock = nullptr;  // 1094

@@ -1,6 +1,7 @@
 #include "app/kelvo_dlg.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -98,10 +100,14 @@ TEST_F(KelvoDlgTest, StartsStoppedWithDefaults) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return Text(kSmallClock) == QStringLiteral("00:00:00"); }));
   EXPECT_EQ(Text(kLargeClock), QStringLiteral("00:00:00"));
 
-  // The large clock text: bold, 40 pixels, centred like the small one.
-  const QFont font = Control<QLabel>(kLargeClock)->font();
-  EXPECT_EQ(font.pixelSize(), 40);
+  // The large clock text: bold, with a character cell (ascent + descent) of
+  // 40 pixels at most and no smaller than it must be, centred like the small one.
+  QFont font = Control<QLabel>(kLargeClock)->font();
+  const QFontMetrics metrics(font);
+  EXPECT_LE(metrics.ascent() + metrics.descent(), 40);
   EXPECT_EQ(font.weight(), QFont::Bold);
+  font.setPixelSize(font.pixelSize() + 1);
+  EXPECT_GT(QFontMetrics(font).ascent() + QFontMetrics(font).descent(), 40);
   EXPECT_TRUE(Control<QLabel>(kLargeClock)->alignment() & Qt::AlignHCenter);
   EXPECT_TRUE(Control<QLabel>(kSmallClock)->alignment() & Qt::AlignHCenter);
   EXPECT_FALSE(m_dialog->windowIcon().isNull());
@@ -134,6 +140,106 @@ TEST_F(KelvoDlgTest, EnablingFollowsTheRunFlag) {
   QTest::mouseClick(Control<QPushButton>(kPause), Qt::LeftButton);
   EXPECT_EQ(Value(m_records->match.runFlag), 0);
   check(false);
+}
+
+// With the keyboard alone: Space on Start, then on Pause, each followed by a
+// digit. The focus goes to the button that takes over and never into a field,
+// so no key after a command changes the board.
+TEST_F(KelvoDlgTest, FocusFollowsTheClockButtonsNeverIntoAField) {
+  StartDialog();
+  m_dialog->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_dialog.get()));
+  Control<QWidget>(kStart)->setFocus();
+  struct Step {
+    int runFlag;
+    int focusId;
+  };
+  for (const Step& step : {Step{1, kPause}, Step{0, kStart}, Step{1, kPause}}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(Value(m_records->match.runFlag), step.runFlag);
+    EXPECT_EQ(QApplication::focusWidget(), Control<QWidget>(step.focusId)) << step.focusId;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
+    EXPECT_EQ(Value(m_records->match.score1), 0);
+    EXPECT_EQ(Text(kScore1), QStringLiteral("0"));
+  }
+
+  // A Reset leaves the clock stopped: Start takes the focus.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  Control<QWidget>(kReset)->setFocus();
+  BoxAnswer answer(BoxAnswer::How::ClickOk);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  ASSERT_TRUE(answer.Answered());
+  EXPECT_EQ(m_dialog->focusWidget(), Control<QWidget>(kStart));
+
+  // From a name field, a mouse on Start still ends with the focus on Pause.
+  Control<QWidget>(kTeam1)->setFocus();
+  Control<QPushButton>(kStart)->click();
+  EXPECT_EQ(m_dialog->focusWidget(), Control<QWidget>(kPause));
+}
+
+// A save that fails at a confirmed close asks what to do: Retry saves once the
+// disk takes it, Cancel keeps the program running with nothing lost, and
+// "Close without saving" ends it without a file.
+TEST_F(KelvoDlgTest, FailedSaveAtCloseOffersRetryCancelAndClose) {
+  enum class Choice { Retry, Cancel, Discard };
+  for (Choice choice : {Choice::Retry, Choice::Cancel, Choice::Discard}) {
+    SCOPED_TRACE(static_cast<int>(choice));
+    QFile::remove(kMatchStateFileName);
+    StartDialog();
+    QTest::keyClicks(Control<QLineEdit>(kTeam1), "Lions");
+    FileSizeLimit full(100);  // the 140-byte record does not fit
+    QString shown;
+    bool defaultIsRetry = false;
+    std::optional<BoxAnswer> failure;
+    auto answerFailure = [&](QMessageBox* box) {
+      shown = box->text();
+      defaultIsRetry = box->defaultButton() == box->button(QMessageBox::Retry);
+      switch (choice) {
+        case Choice::Retry:
+          full.Lift();
+          box->button(QMessageBox::Retry)->click();
+          break;
+        case Choice::Cancel:
+          box->button(QMessageBox::Cancel)->click();
+          break;
+        case Choice::Discard:
+          for (QAbstractButton* b : box->buttons())
+            if (b->text() == QStringLiteral("Close without saving")) b->click();
+          break;
+      }
+    };
+    // The close prompt first; the failure box comes once it is answered.
+    BoxAnswer closePrompt(BoxAnswer::How::Custom, [&](QMessageBox* box) {
+      failure.emplace(BoxAnswer::How::Custom, answerFailure);
+      box->button(QMessageBox::Ok)->click();
+    });
+    m_dialog->close();
+    full.Lift();
+    EXPECT_EQ(shown, QStringLiteral("The match state could not be saved in KelvoSC.cfg."));
+    EXPECT_TRUE(defaultIsRetry);
+    EXPECT_EQ(m_dialog->isVisible(), choice == Choice::Cancel);
+    MatchState saved{};
+    LoadMatchState(saved);
+    EXPECT_EQ(TeamName(saved.team1) == "Lions", choice == Choice::Retry);
+    StopDialog();
+  }
+}
+
+// Each status icon is made once: going down and back up shows the very same
+// picture, so a flapping panel does not fill memory with new ones.
+TEST_F(KelvoDlgTest, StatusIconsAreMadeOnce) {
+  TestPanelServer first;
+  ConnectPanels({&first});
+  const qint64 fullKey = Control<QLabel>(kStatusIcon)->pixmap().cacheKey();
+  const uint16_t port = first.Port();
+  first.StopListening();
+  first.CloseConnections();
+  ASSERT_TRUE(WaitForLevel(LinkLevel::None));
+  const qint64 notFullKey = Control<QLabel>(kStatusIcon)->pixmap().cacheKey();
+  EXPECT_NE(notFullKey, fullKey);
+  ASSERT_TRUE(first.Listen(port));
+  ASSERT_TRUE(WaitForLevel(LinkLevel::Full));
+  EXPECT_EQ(Control<QLabel>(kStatusIcon)->pixmap().cacheKey(), fullKey);
 }
 
 // The road of one edit: a digit typed into team 1's score is in the match
@@ -278,19 +384,19 @@ TEST_F(KelvoDlgTest, TitleAndIconFollowTheLinkLevel) {
   TestPanelServer second;
   ConnectPanels({&first, &second});
   EXPECT_EQ(m_dialog->windowTitle(), QStringLiteral("Kelvo & score (full connected)"));
-  EXPECT_EQ(m_dialog->LinkIconId(), kLinkFullIcon);
+  EXPECT_EQ(CKelvoDlgTestApi::LinkIconId(*m_dialog), kLinkFullIcon);
 
   const uint16_t port = second.Port();
   second.StopListening();
   second.CloseConnections();
   ASSERT_TRUE(WaitForLevel(LinkLevel::Partial));
   EXPECT_EQ(m_dialog->windowTitle(), QStringLiteral("Kelvo & score (partially connected)"));
-  EXPECT_EQ(m_dialog->LinkIconId(), kLinkNotFullIcon);
+  EXPECT_EQ(CKelvoDlgTestApi::LinkIconId(*m_dialog), kLinkNotFullIcon);
 
   ASSERT_TRUE(second.Listen(port));
   ASSERT_TRUE(WaitForLevel(LinkLevel::Full));
   EXPECT_EQ(m_dialog->windowTitle(), QStringLiteral("Kelvo & score (full connected)"));
-  EXPECT_EQ(m_dialog->LinkIconId(), kLinkFullIcon);
+  EXPECT_EQ(CKelvoDlgTestApi::LinkIconId(*m_dialog), kLinkFullIcon);
 }
 
 // Without KelvoTCP.cfg nothing is configured: the title and icon stay those
@@ -301,9 +407,9 @@ TEST_F(KelvoDlgTest, NoConfigurationLeavesTitleAlone) {
   QTest::qWait(2 * kLinkTimerMs + 100);
   EXPECT_EQ(m_records->link.CurrentLevel(), LinkLevel::None);
   EXPECT_EQ(m_dialog->windowTitle(), QStringLiteral("Kelvo & score"));
-  EXPECT_EQ(m_dialog->LinkIconId(), kLinkNotFullIcon);
+  EXPECT_EQ(CKelvoDlgTestApi::LinkIconId(*m_dialog), kLinkNotFullIcon);
   EXPECT_TRUE(m_dialog->StatusTipText().isEmpty());
-  EXPECT_TRUE(m_dialog->StatusText().empty());
+  EXPECT_TRUE(CKelvoDlgTestApi::StatusText(*m_dialog).empty());
 }
 
 // The status icon's tip lists every configured socket on a line of its own;
@@ -321,7 +427,7 @@ TEST_F(KelvoDlgTest, StatusTipListsTheSockets) {
   QApplication::sendEvent(icon, &hover);
   EXPECT_TRUE(QToolTip::isVisible());
   EXPECT_EQ(QToolTip::text(), expected);
-  EXPECT_EQ(m_dialog->StatusText(),
+  EXPECT_EQ(CKelvoDlgTestApi::StatusText(*m_dialog),
             "127.0.0.1:" + std::to_string(first.Port()) + "  * OK connected *\r\n127.0.0.1:" +
                 std::to_string(second.Port()) + "  * OK connected *");
 
@@ -340,7 +446,7 @@ TEST_F(KelvoDlgTest, StatusTipListsTheSockets) {
 // icon open it.
 TEST_F(KelvoDlgTest, WindowMenuOffersTheConfiguration) {
   StartDialog();
-  QMenu* menu = m_dialog->WindowMenu();
+  QMenu* menu = CKelvoDlgTestApi::WindowMenu(*m_dialog);
   ASSERT_NE(menu, nullptr);
   const QList<QAction*> actions = menu->actions();
   ASSERT_GE(actions.size(), 2);

@@ -4,14 +4,18 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
 
 // The pipe is process-wide because the handler can reach nothing else.
 int g_pipe[2] = {-1, -1};
-struct sigaction g_previousTerm;
-struct sigaction g_previousInt;
+// A closed terminal (SIGHUP) and Ctrl+\ (SIGQUIT) end the program too: left to
+// their default actions they would take the match with them unsaved.
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+constexpr int kSignalCount = static_cast<int>(std::size(kSignals));
+struct sigaction g_previous[kSignalCount];
 
 void OnSignal(int signalNumber) {
   const int savedErrno = errno;
@@ -27,6 +31,11 @@ bool MakePipe() {
     return false;
   }
   return true;
+}
+
+// Puts back the handlers of the first `count` signals.
+void RestoreHandlers(int count) {
+  for (int i = 0; i < count; ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
 }
 
 void ClosePipe() {
@@ -48,13 +57,9 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
   action.sa_handler = &OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  if (sigaction(SIGTERM, &action, &g_previousTerm) != 0) {
-    m_notifier.reset();
-    ClosePipe();
-    return;
-  }
-  if (sigaction(SIGINT, &action, &g_previousInt) != 0) {
-    sigaction(SIGTERM, &g_previousTerm, nullptr);
+  for (int i = 0; i < kSignalCount; ++i) {
+    if (sigaction(kSignals[i], &action, &g_previous[i]) == 0) continue;
+    RestoreHandlers(i);
     m_notifier.reset();
     ClosePipe();
     return;
@@ -64,8 +69,7 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
 
 TerminationSignals::~TerminationSignals() {
   if (!m_active) return;
-  sigaction(SIGTERM, &g_previousTerm, nullptr);
-  sigaction(SIGINT, &g_previousInt, nullptr);
+  RestoreHandlers(kSignalCount);
   m_notifier.reset();
   ClosePipe();
 }

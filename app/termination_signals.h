@@ -5,7 +5,7 @@
 
 class QSocketNotifier;
 
-// Turns SIGTERM and SIGINT into a Qt signal on the GUI thread. The handler
+// Turns SIGTERM, SIGINT, SIGHUP and SIGQUIT into a Qt signal on the GUI thread. The handler
 // only writes one byte into a pipe (the one thing a signal handler may safely
 // do here); a socket notifier on the pipe's read end emits `requested` from the
 // event loop, where the program can save and close like a confirmed close.

@@ -8,14 +8,14 @@
 
 namespace {
 
-// A SIGTERM or SIGINT raised in the process arrives as `requested` on the event
+// A SIGTERM, SIGINT, SIGHUP (the terminal closed) or SIGQUIT raised in the process arrives as `requested` on the event
 // loop, carrying the signal number, and the process survives it.
 TEST(TerminationSignalsTest, SignalsArriveOnTheEventLoop) {
   TerminationSignals termination;
   ASSERT_TRUE(termination.IsActive());
   QSignalSpy spy(&termination, &TerminationSignals::requested);
 
-  for (int number : {SIGTERM, SIGINT}) {
+  for (int number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
     spy.clear();
     ASSERT_EQ(raise(number), 0);
     EXPECT_EQ(spy.count(), 0) << "emitted inside the handler for " << number;
@@ -28,17 +28,20 @@ TEST(TerminationSignalsTest, SignalsArriveOnTheEventLoop) {
 // The previous handlers come back when the object goes, so a second instance
 // can take over.
 TEST(TerminationSignalsTest, HandlersAreRestored) {
-  struct sigaction before = {};
-  ASSERT_EQ(sigaction(SIGTERM, nullptr, &before), 0);
+  const int numbers[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+  struct sigaction before[4] = {};
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(sigaction(numbers[i], nullptr, &before[i]), 0);
   {
     TerminationSignals termination;
     ASSERT_TRUE(termination.IsActive());
     TerminationSignals second;
     EXPECT_FALSE(second.IsActive()) << "only one instance may own the handlers";
   }
-  struct sigaction after = {};
-  ASSERT_EQ(sigaction(SIGTERM, nullptr, &after), 0);
-  EXPECT_EQ(after.sa_handler, before.sa_handler);
+  for (int i = 0; i < 4; ++i) {
+    struct sigaction after = {};
+    ASSERT_EQ(sigaction(numbers[i], nullptr, &after), 0);
+    EXPECT_EQ(after.sa_handler, before[i].sa_handler) << numbers[i];
+  }
 
   TerminationSignals again;
   EXPECT_TRUE(again.IsActive());

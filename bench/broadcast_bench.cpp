@@ -17,9 +17,7 @@ namespace {
 
 class NullView : public LinkStatusView {
  public:
-  void SetLinkTitle(const char*) override {}
-  void SetLinkIcon(int) override {}
-  void SetToolTipLimits(int, int) override {}
+  void ShowLinkLevel(LinkLevel) override {}
 };
 
 void BM_BroadcastToSixteenPanels(benchmark::State& state) {

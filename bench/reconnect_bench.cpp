@@ -24,9 +24,7 @@ constexpr int kTrials = 20;
 
 class NullView : public LinkStatusView {
  public:
-  void SetLinkTitle(const char*) override {}
-  void SetLinkIcon(int) override {}
-  void SetToolTipLimits(int, int) override {}
+  void ShowLinkLevel(LinkLevel) override {}
 };
 
 // Runs the event loop until done() holds or the limit passes, looking at done()

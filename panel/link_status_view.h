@@ -1,14 +1,19 @@
 #pragma once
 
-// What the link status shows of itself: the main window implements it.
+#include <cstdint>
+
+// How well the configured port slots are reached.
+enum class LinkLevel : int32_t {
+  None = 0,     // no configured slot, or none of them connected
+  Partial = 1,  // at least one connected, not all
+  Full = 2,     // every configured slot connected
+};
+
+// What the link shows of itself: the main window implements it, with the
+// link's title text for the level and an icon of its own choosing.
 class LinkStatusView {
  public:
   virtual ~LinkStatusView() = default;
-  // The window title for a new link level.
-  virtual void SetLinkTitle(const char* title) = 0;
-  // The status icon for a new link level (an icon resource number).
-  virtual void SetLinkIcon(int iconId) = 0;
-  // Set on every narrow-text tooltip request: the widest line in pixels before
-  // the tip breaks it, and how long the tip stays up.
-  virtual void SetToolTipLimits(int maxWidth, int autoPopMs) = 0;
+  // Called by the link check when the level differs from the one last shown.
+  virtual void ShowLinkLevel(LinkLevel level) = 0;
 };

@@ -41,8 +41,6 @@ const char* LinkTitle(LinkLevel level) {
   return "Kelvo & score (not connected)";
 }
 
-int LinkIcon(LinkLevel level) { return level == LinkLevel::Full ? kIconFull : kIconNotFull; }
-
 PanelLink::PanelLink(const PanelConfig& config, const MatchState& match, std::chrono::milliseconds resolverPass)
     : m_config(config), m_match(match) {
   for (std::size_t i = 0; i < m_sockets.size(); ++i) {
@@ -58,6 +56,13 @@ PanelLink::~PanelLink() {
 }
 
 void PanelLink::StartResolver() { m_resolver->Start(); }
+
+PanelLink::Suspension::Suspension(PanelLink& link) : m_link(link) {
+  m_link.HoldResolver();
+  m_link.CloseAllSockets();
+}
+
+PanelLink::Suspension::~Suspension() { m_link.ReleaseResolver(); }
 
 void PanelLink::HoldResolver() { m_resolver->SetControl(ResolverControl::Hold); }
 
@@ -113,8 +118,7 @@ void PanelLink::UpdateLinkStatus(LinkStatusView& view) {
   const LinkLevel level = ComputeLinkLevel();
   m_currentLevel = level;
   if (level != m_shownLevel) {
-    view.SetLinkTitle(LinkTitle(level));
-    view.SetLinkIcon(LinkIcon(level));
+    view.ShowLinkLevel(level);
     m_shownLevel = level;
   }
   if (level != LinkLevel::Full) {
@@ -155,18 +159,4 @@ void PanelLink::BuildLinkStatusText(std::string& text) const {
     text += piece;
     text += SystemErrorText(error).substr(0, kWorkBufferSize - 1);
   });
-}
-
-bool PanelLink::OnToolTipNeedText(int code, int toolControlId, LinkStatusView& view,
-                                  std::string& statusText) const {
-  if (code != kTtnNeedTextA) {
-    return false;
-  }
-  view.SetToolTipLimits(kToolTipMaxWidth, kToolTipAutoPopMs);
-  if (toolControlId != kStatusIconControlId) {
-    return false;
-  }
-  statusText.clear();
-  BuildLinkStatusText(statusText);
-  return true;
 }

@@ -14,23 +14,8 @@
 #include "panel/resolver_thread.h"
 #include "panel/state_packet.h"
 
-// How well the configured port slots are reached.
-enum class LinkLevel : int32_t {
-  None = 0,     // no configured slot, or none of them connected
-  Partial = 1,  // at least one connected, not all
-  Full = 2,     // every configured slot connected
-};
-
-inline constexpr int kIconNotFull = 134;
-inline constexpr int kIconFull = 244;
-inline constexpr int kStatusIconControlId = 1033;
-inline constexpr int kTtnNeedTextA = -520;
-inline constexpr int kToolTipMaxWidth = 600;
-inline constexpr int kToolTipAutoPopMs = 20000;
-
-// The title and icon shown for a level.
+// The window title for a level.
 [[nodiscard]] const char* LinkTitle(LinkLevel level);
-[[nodiscard]] int LinkIcon(LinkLevel level);
 
 // The panel link: the sixteen client sockets, the packet buffer, the link
 // levels and the resolver thread, over the panel configuration and the match
@@ -55,9 +40,24 @@ class PanelLink {
   // The resolver thread: started once, after the first configuration load.
   void StartResolver();
   // Hold before closing the sockets for a configuration change; Release after
-  // the configuration has been saved and reloaded.
+  // the configuration has been saved and reloaded. Suspension does both.
   void HoldResolver();
   void ReleaseResolver();
+
+  // While it lives the link stands still, so the configuration can change
+  // under it: the resolver is held (before the sockets close, so it hands none
+  // of them back half-way) and every socket is closed. The resolver runs again
+  // when it goes, after the caller has reloaded the configuration.
+  class Suspension {
+   public:
+    explicit Suspension(PanelLink& link);
+    ~Suspension();
+    Suspension(const Suspension&) = delete;
+    Suspension& operator=(const Suspension&) = delete;
+
+   private:
+    PanelLink& m_link;
+  };
   [[nodiscard]] ResolverControl ResolverState() const;
   [[nodiscard]] ResolverThread& Resolver() { return *m_resolver; }
 
@@ -79,11 +79,9 @@ class PanelLink {
   void UpdateLinkStatus(LinkStatusView& view);
   void ReconnectAll();
   // Appends one entry per configured slot: "address:port  " and either
-  // "* OK connected *" or "Err: n  " with the system's text for n.
+  // "* OK connected *" or "Err: n  " with the system's text for n. This is the
+  // status text the main window's tooltip shows.
   void BuildLinkStatusText(std::string& text) const;
-  // The status icon's tooltip request. Returns true when it was answered; the
-  // text to show is then statusText, rebuilt here and owned by the caller.
-  bool OnToolTipNeedText(int code, int toolControlId, LinkStatusView& view, std::string& statusText) const;
 
   [[nodiscard]] LinkLevel CurrentLevel() const { return m_currentLevel; }
   [[nodiscard]] LinkLevel ShownLevel() const { return m_shownLevel; }

@@ -18,16 +18,16 @@ using namespace std::chrono_literals;
 
 constexpr int kWaitMs = 5000;
 
-// Records what the link status shows.
+// Records the levels the link status shows, with their titles.
 class RecordingView : public LinkStatusView {
  public:
   std::vector<std::string> titles;
-  std::vector<int> icons;
-  std::vector<std::pair<int, int>> toolTipLimits;
+  std::vector<LinkLevel> levels;
 
-  void SetLinkTitle(const char* title) override { titles.emplace_back(title); }
-  void SetLinkIcon(int iconId) override { icons.push_back(iconId); }
-  void SetToolTipLimits(int maxWidth, int autoPopMs) override { toolTipLimits.emplace_back(maxWidth, autoPopMs); }
+  void ShowLinkLevel(LinkLevel level) override {
+    titles.emplace_back(LinkTitle(level));
+    levels.push_back(level);
+  }
 };
 
 class PanelLinkTest : public testing::Test {
@@ -231,7 +231,7 @@ TEST_F(PanelLinkTest, NothingConfiguredStaysNoneAndSilent) {
   }
   EXPECT_EQ(m_link.CurrentLevel(), LinkLevel::None);
   EXPECT_TRUE(m_view.titles.empty());
-  EXPECT_TRUE(m_view.icons.empty());
+  EXPECT_TRUE(m_view.levels.empty());
   EXPECT_EQ(StatusText(), "");
 }
 
@@ -248,7 +248,7 @@ TEST_F(PanelLinkTest, PartialThenNoneChangesTitleAndIcon) {
                                      LinkLevel::Partial && StateOf(0) == ClientSocketState::Connected &&
                                      StateOf(1) == ClientSocketState::Connected; }));
   EXPECT_EQ(m_view.titles, std::vector<std::string>{"Kelvo & score (partially connected)"});
-  EXPECT_EQ(m_view.icons, std::vector<int>{134});
+  EXPECT_EQ(m_view.levels, std::vector<LinkLevel>{LinkLevel::Partial});
 
   a.StopListening();
   b.StopListening();
@@ -257,7 +257,7 @@ TEST_F(PanelLinkTest, PartialThenNoneChangesTitleAndIcon) {
   ASSERT_TRUE(Drive([&] { return m_link.CurrentLevel() == LinkLevel::None; }));
   EXPECT_EQ(m_view.titles, (std::vector<std::string>{"Kelvo & score (partially connected)",
                                                      "Kelvo & score (not connected)"}));
-  EXPECT_EQ(m_view.icons, (std::vector<int>{134, 134}));
+  EXPECT_EQ(m_view.levels, (std::vector<LinkLevel>{LinkLevel::Partial, LinkLevel::None}));
   EXPECT_EQ(m_link.ShownLevel(), LinkLevel::None);
 }
 
@@ -273,7 +273,7 @@ TEST_F(PanelLinkTest, FullShowsIcon244AndStopsSweeping) {
   m_link.StartResolver();
   ASSERT_TRUE(Drive([&] { return m_link.CurrentLevel() == LinkLevel::Full; }));
   EXPECT_EQ(m_view.titles.back(), "Kelvo & score (full connected)");
-  EXPECT_EQ(m_view.icons.back(), 244);
+  EXPECT_EQ(m_view.levels.back(), LinkLevel::Full);
   const std::size_t shown = m_view.titles.size();
 
   m_link.Socket(SocketIndex(2, 0)).Fields().SetAddress(nullptr);
@@ -281,7 +281,7 @@ TEST_F(PanelLinkTest, FullShowsIcon244AndStopsSweeping) {
   m_link.UpdateLinkStatus(m_view);
   EXPECT_EQ(m_link.Socket(SocketIndex(2, 0)).Address(), nullptr);
   EXPECT_EQ(m_view.titles.size(), shown);
-  EXPECT_EQ(m_view.icons.size(), shown);
+  EXPECT_EQ(m_view.levels.size(), shown);
 }
 
 // The status text: "\r\n" between entries only where the previous entry did
@@ -318,32 +318,6 @@ TEST_F(PanelLinkTest, StatusTextTakesAFullAddressFieldToItsEnd) {
   SetPanel(0, 1, "", {700});
   std::memset(m_config.entries[0].address, 'a', kAddressSize);
   EXPECT_EQ(StatusText(), std::string(kAddressSize, 'a') + ":700  Err: 0  Success\r\n");
-}
-
-// The tooltip request: only narrow-text requests set the tip's limits, only
-// the status icon's is answered, with a freshly built text.
-TEST_F(PanelLinkTest, ToolTipRequests) {
-  SetPanel(0, 1, "10.0.0.5", {700});
-  const struct {
-    int code;
-    int tool;
-    bool handled;
-    bool limitsSet;
-  } cases[] = {
-      {-530, kStatusIconControlId, false, false},  // the wide-text request
-      {kTtnNeedTextA, 1000, false, true},
-      {kTtnNeedTextA, kStatusIconControlId, true, true},
-  };
-  for (const auto& c : cases) {
-    RecordingView view;
-    std::string text = "old text";
-    EXPECT_EQ(m_link.OnToolTipNeedText(c.code, c.tool, view, text), c.handled) << c.code << " " << c.tool;
-    EXPECT_EQ(view.toolTipLimits.size(), c.limitsSet ? 1u : 0u);
-    if (c.limitsSet) {
-      EXPECT_EQ(view.toolTipLimits[0], std::make_pair(600, 20000));
-    }
-    EXPECT_EQ(text, c.handled ? "10.0.0.5:700  Err: 0  Success\r\n" : "old text");
-  }
 }
 
 // A panel that stops reading: broadcasts go on until the kernel buffers are

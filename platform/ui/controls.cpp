@@ -434,15 +434,20 @@ QIcon LoadIconResource(int id) {
   return {};
 }
 
-void SetStaticIcon(QLabel* label, const QIcon& icon, int size) {
-  if (icon.isNull()) {
-    label->clear();
-    return;
-  }
+QPixmap IconPixmap(const QIcon& icon, int size) {
+  if (icon.isNull()) return {};
   // The icon is shown at the size asked for, scaled from its nearest image
   // as the original platform loads icons at a requested size.
   QPixmap pixmap = icon.pixmap(size, size);
   if (pixmap.deviceIndependentSize().toSize() != QSize(size, size))
     pixmap = pixmap.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  label->setPixmap(pixmap);
+  return pixmap;
+}
+
+void SetStaticIcon(QLabel* label, const QIcon& icon, int size) {
+  const QPixmap pixmap = IconPixmap(icon, size);
+  if (pixmap.isNull())
+    label->clear();
+  else
+    label->setPixmap(pixmap);
 }

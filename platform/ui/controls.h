@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QWidget>
@@ -162,5 +163,7 @@ int FindComboStringExact(const QComboBox* combo, const QString& text);
 // Icon resources by number (the program's own icons in Qt resources, as
 // ":/icons/<id>.png" or ".svg"). A missing resource gives a null icon.
 QIcon LoadIconResource(int id);
+// An icon's picture at the given size (null for a null icon).
+QPixmap IconPixmap(const QIcon& icon, int size);
 // Shows an icon in an icon static control at the given size.
 void SetStaticIcon(QLabel* label, const QIcon& icon, int size);

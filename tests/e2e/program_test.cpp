@@ -80,6 +80,14 @@ class ProgramTest : public ::testing::Test {
     return m_panel.AcceptedCount() > 0 ? m_panel.Received(0).size() / kPacket : 0;
   }
 
+  // Packets on every connection so far, for runs that each connect anew.
+  std::size_t PacketsOnAllConnections() {
+    m_panel.ReadAvailable();
+    std::size_t total = 0;
+    for (int i = 0; i < m_panel.AcceptedCount(); ++i) total += m_panel.Received(i).size() / kPacket;
+    return total;
+  }
+
   QTemporaryDir m_folder;
   QString m_previous;
   TestPanelServer m_panel;
@@ -150,28 +158,34 @@ TEST_F(ProgramTest, FeedsThePanelAndSavesOnSigterm) {
 }
 
 // Without a match state file the program starts from zeros and ends on
-// SIGINT as on SIGTERM: it leaves a whole match state and does not rewrite the
-// panel configuration.
-TEST_F(ProgramTest, StartsWithoutMatchStateAndEndsOnSigint) {
+// SIGINT, SIGHUP (its terminal closed) and SIGQUIT as on SIGTERM: it leaves a
+// whole match state and does not rewrite the panel configuration.
+TEST_F(ProgramTest, StartsWithoutMatchStateAndEndsOnOtherSignals) {
   WritePanelConfig();
   QFile config(QString::fromLatin1(kPanelConfigFileName));
   ASSERT_TRUE(config.open(QIODevice::ReadOnly));
   const QByteArray configBefore = config.readAll();
   config.close();
-  StartProgram();
 
-  // The first packet shows the program is up with its handlers in place.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return PacketsReceived() >= 1; }, 20000));
-  ASSERT_EQ(::kill(static_cast<pid_t>(m_process.processId()), SIGINT), 0);
-  ASSERT_TRUE(m_process.waitForFinished(10000));
-  EXPECT_EQ(m_process.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(m_process.exitCode(), 0);
+  for (int signalNumber : {SIGINT, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signalNumber);
+    QFile::remove(QString::fromLatin1(kMatchStateFileName));
+    const std::size_t packetsBefore = PacketsOnAllConnections();
+    StartProgram();
+    // The first packet shows the program is up with its handlers in place.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PacketsOnAllConnections() > packetsBefore; }, 20000));
+    ASSERT_EQ(::kill(static_cast<pid_t>(m_process.processId()), signalNumber), 0);
+    ASSERT_TRUE(m_process.waitForFinished(10000));
+    EXPECT_EQ(m_process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_process.exitCode(), 0);
 
-  QFile saved(QString::fromLatin1(kMatchStateFileName));
-  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-  EXPECT_EQ(saved.readAll(), QByteArray(kMatchStateSize, '\0'));
-  ASSERT_TRUE(config.open(QIODevice::ReadOnly));
-  EXPECT_EQ(config.readAll(), configBefore);
+    QFile saved(QString::fromLatin1(kMatchStateFileName));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray(kMatchStateSize, '\0'));
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    EXPECT_EQ(config.readAll(), configBefore);
+    config.close();
+  }
 }
 
 }  // namespace
