@@ -1,5 +1,6 @@
 #include "app/cfg_dlg.h"
 
+#include "app/accessible_names.h"
 #include "app/dialog_resources.h"
 #include "panel/panel_config.h"
 #include "panel/panel_link.h"
@@ -11,6 +12,7 @@ CfgDlg::~CfgDlg() = default;
 
 bool CfgDlg::OnInitDialog() {
   MyCDialog::OnInitDialog();
+  NameConfigDialogControls(*this);
   for (int r = 0; r < kPanelCount; ++r) {
     PanelEntry& entry = m_config.entries[r];
     BindCheck(KelvoIds::kPanelEnableBase + r, &entry.enable);

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "app/accessible_names.h"
 #include "app/cfg_dlg.h"
 #include "app/dialog_resources.h"
 #include "app/kelvo_records.h"
@@ -87,6 +88,7 @@ bool CKelvoDlg::OnInitDialog() {
   m_smallClock = qobject_cast<QLabel*>(RequireControl(kSmallClock));
   m_largeClock = qobject_cast<QLabel*>(RequireControl(kLargeClock));
   m_statusIcon = qobject_cast<QLabel*>(RequireControl(kStatusIcon));
+  NameMainDialogControls(*this);
 
   // The minimised window and the task switcher show the application icon.
   setWindowIcon(m_appIcon);
@@ -407,6 +409,7 @@ void CKelvoDlg::ShowLinkLevel(LinkLevel level) {
     m_statusIcon->clear();
   else
     m_statusIcon->setPixmap(found->second);
+  DescribeLinkStatus(*m_statusIcon, level);
 }
 
 QString CKelvoDlg::StatusTipText() {

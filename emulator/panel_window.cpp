@@ -13,6 +13,23 @@
 namespace {
 
 constexpr int kRateIntervalMs = 1000;
+// Where suggestions for a port that needs rights start: free of rights and
+// easy to type.
+constexpr uint16_t kUnprivilegedPort = 7000;
+constexpr int kPortsToTry = 100;
+
+// A port to suggest in place of one that could not be listened on: the first
+// one from `first` on that can be listened on at the same address now, or one
+// the system picks when none of those is free.
+uint16_t FreePortFrom(const QHostAddress& address, int first) {
+  QTcpServer probe;
+  for (int i = 0; i < kPortsToTry; ++i) {
+    const int candidate = first + i;
+    if (candidate > 65535) break;
+    if (probe.listen(address, static_cast<uint16_t>(candidate))) return static_cast<uint16_t>(candidate);
+  }
+  return probe.listen(address, 0) ? probe.serverPort() : 0;
+}
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QFont& font, const char* colour) {
   auto* label = new QLabel(parent);
@@ -98,8 +115,14 @@ QString PanelWindow::Listen(const QHostAddress& address, uint16_t port) {
                     .arg(address.toString())
                     .arg(port)
                     .arg(m_server->errorString());
-  if (port < 1024) why += QStringLiteral(" Ports below 1024 need administrator rights.");
-  why += QStringLiteral(" Try another port, such as --port 7000.");
+  const QAbstractSocket::SocketError error = m_server->serverError();
+  if (port < 1024 && error == QAbstractSocket::SocketAccessError)
+    why += QStringLiteral(" Ports below 1024 need administrator rights.");
+  if (error == QAbstractSocket::AddressInUseError || error == QAbstractSocket::SocketAccessError) {
+    const int first = port < 1024 ? kUnprivilegedPort : port + 1;
+    if (const uint16_t free = FreePortFrom(address, first); free != 0)
+      why += QStringLiteral(" Try a free port, such as --port %1.").arg(free);
+  }
   m_listenError->setText(why);
   m_listenError->show();
   UpdateStatus();

@@ -27,8 +27,9 @@ class PanelWindow : public QWidget {
   ~PanelWindow() override;
   Q_DISABLE_COPY_MOVE(PanelWindow)
 
-  // Starts listening. On failure the window and the returned text say why
-  // (ports below 1024 need rights); the returned text is empty on success.
+  // Starts listening. On failure the window and the returned text say why,
+  // and for a port in use (or one that needs rights) name a free port to try;
+  // the returned text is empty on success.
   QString Listen(const QHostAddress& address, uint16_t port);
   // The port listened on (the chosen one when asked for port 0).
   [[nodiscard]] uint16_t ServerPort() const;

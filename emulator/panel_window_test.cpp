@@ -1,6 +1,7 @@
 #include "emulator/panel_window.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -8,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -137,19 +139,51 @@ TEST_F(PanelWindowTest, PacketRate) {
 }
 
 // A port that cannot be listened on is said plainly in the window, with a
-// port to try instead.
-TEST(PanelWindowListenTest, ListenFailureIsShown) {
-  QTcpServer taken;
-  ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
-  PanelWindow window(PanelWindow::RateSampling::Manual);
-  window.show();
-  const QString why = window.Listen(QHostAddress::LocalHost, taken.serverPort());
-  EXPECT_TRUE(why.contains(QStringLiteral("--port 7000"))) << qPrintable(why);
-  const auto* error = window.findChild<QLabel*>(QStringLiteral("listenError"));
-  ASSERT_NE(error, nullptr);
-  EXPECT_TRUE(error->isVisible());
-  EXPECT_EQ(error->text(), why);
-  EXPECT_TRUE(window.findChild<QLabel*>(QStringLiteral("status"))->text().contains(QStringLiteral("not listening")));
+// free port to try instead: never the taken port itself, nor a taken
+// neighbour, and not 7000 when 7000 is the one taken.
+TEST(PanelWindowListenTest, ListenFailureIsShownWithAFreePort) {
+  struct Case {
+    const char* what;
+    uint16_t port;  // 0: one the system picks
+    int takenNeighbours;
+  };
+  const Case cases[] = {
+      {"a port in use", 0, 0},
+      {"a port in use and the next one", 0, 1},
+      {"the port suggested before", 7000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A port that something else holds already is just as taken, so the
+    // listens of fixed ports may fail.
+    std::vector<std::unique_ptr<QTcpServer>> taken;
+    taken.push_back(std::make_unique<QTcpServer>());
+    taken[0]->listen(QHostAddress::LocalHost, c.port);
+    const uint16_t port = c.port != 0 ? c.port : taken[0]->serverPort();
+    ASSERT_NE(port, 0);
+    std::vector<uint16_t> takenPorts{port};
+    for (int i = 1; i <= c.takenNeighbours; ++i) {
+      taken.push_back(std::make_unique<QTcpServer>());
+      taken.back()->listen(QHostAddress::LocalHost, static_cast<uint16_t>(port + i));
+      takenPorts.push_back(static_cast<uint16_t>(port + i));
+    }
+    PanelWindow window(PanelWindow::RateSampling::Manual);
+    window.show();
+    const QString why = window.Listen(QHostAddress::LocalHost, port);
+
+    const QRegularExpressionMatch suggested = QRegularExpression(QStringLiteral("--port (\\d+)")).match(why);
+    ASSERT_TRUE(suggested.hasMatch()) << qPrintable(why);
+    const auto suggestedPort = static_cast<uint16_t>(suggested.captured(1).toUInt());
+    for (const uint16_t takenPort : takenPorts) EXPECT_NE(suggestedPort, takenPort);
+    QTcpServer check;
+    EXPECT_TRUE(check.listen(QHostAddress::LocalHost, suggestedPort)) << suggestedPort;
+
+    const auto* error = window.findChild<QLabel*>(QStringLiteral("listenError"));
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), why);
+    EXPECT_TRUE(window.findChild<QLabel*>(QStringLiteral("status"))->text().contains(QStringLiteral("not listening")));
+  }
 }
 
 }  // namespace

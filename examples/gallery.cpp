@@ -5,6 +5,7 @@
 //   kelvo-gallery                      the window
 //   kelvo-gallery --screenshot FILE    writes a picture of the window and ends
 //   kelvo-gallery --page N ...         starts on page N (0 to 4)
+//   kelvo-gallery --help | --version
 //
 // The window's position is kept between runs (under the sub key
 // "Software\Kelvo\Gallery" of the per-user settings).
@@ -27,8 +28,10 @@
 #include "controls/window_placement.h"
 #include "ddx/my_dialog.h"
 #include "platform/ui/ansi_text.h"
+#include "platform/ui/command_line.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/display_check.h"
 #include "platform/ui/notify_codes.h"
 
 namespace {
@@ -417,22 +420,30 @@ int WriteScreenshot(GalleryDialog& gallery, const QString& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  QApplication::setApplicationVersion(ProgramVersion());
+  ProgramCommandLine commandLine(QStringLiteral("kelvo-gallery"),
+                                 QStringLiteral("Shows every further control of the dialog library on the pages of a "
+                                                "tabbed dialog host."));
+  const QCommandLineOption pageOption(QStringLiteral("page"), QStringLiteral("Start on page N (0 to 4)."),
+                                      QStringLiteral("N"), QStringLiteral("0"));
+  const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
+                                            QStringLiteral("Write a picture of the window and end."),
+                                            QStringLiteral("FILE"));
+  commandLine.AddOption(pageOption);
+  commandLine.AddOption(screenshotOption);
+  if (const auto status = commandLine.Parse(argc, argv)) return *status;
+  bool pageOk = false;
+  const int page = commandLine.Value(pageOption).toInt(&pageOk);
+  if (!pageOk || page < 0 || page > 4)
+    return commandLine.Fail(QStringLiteral("The page must be a number from 0 to 4, not \"%1\".")
+                                .arg(commandLine.Value(pageOption)));
+
+  const auto app = CreateApplicationOrExit(argc, argv, QStringLiteral("kelvo-gallery"));
   GalleryDialog gallery;
   gallery.Create();
-  const QStringList args = QApplication::arguments();
-  if (const qsizetype page = args.indexOf(QStringLiteral("--page")); page > 0 && page + 1 < args.size()) {
-    // Pages are chosen by their template id, as a dialog that hosts them would.
-    gallery.Tabs()->SelectPageById(kComboPage.id + args.at(page + 1).toInt());
-  }
-  const qsizetype shot = args.indexOf(QStringLiteral("--screenshot"));
-  if (shot > 0) {
-    if (shot + 1 >= args.size()) {
-      std::fprintf(stderr, "usage: kelvo-gallery [--screenshot FILE]\n");
-      return 2;
-    }
-    return WriteScreenshot(gallery, args.at(shot + 1));
-  }
+  // Pages are chosen by their template id, as a dialog that hosts them would.
+  if (commandLine.IsSet(pageOption)) gallery.Tabs()->SelectPageById(kComboPage.id + page);
+  if (commandLine.IsSet(screenshotOption)) return WriteScreenshot(gallery, commandLine.Value(screenshotOption));
   gallery.DoModal();
   return 0;
 }
