@@ -97,9 +97,10 @@ void JournalWriter::Run() {
       lock.unlock();
       const JournalWriteStatus status = RemoveJournal();
       lock.lock();
+      Report(status, lock);
       m_removeDone = ticket;
       m_removeOk = status.ok;
-      Settle(status, lock);
+      m_settled.notify_all();
       continue;
     }
     if (m_hasPending) {
@@ -108,23 +109,24 @@ void JournalWriter::Run() {
       lock.unlock();
       const JournalWriteStatus status = WriteEntry(entry);
       lock.lock();
+      if (status.ok) ++m_writes;
+      Report(status, lock);
       // A Remove may have dropped newer states meanwhile: never step back.
       if (entry.sequence > m_settledSequence) m_settledSequence = entry.sequence;
       m_lastWriteOk = status.ok;
-      if (status.ok) ++m_writes;
-      Settle(status, lock);
+      m_settled.notify_all();
       continue;
     }
     if (m_stop) return;
   }
 }
 
-void JournalWriter::Settle(const JournalWriteStatus& status, std::unique_lock<std::mutex>& lock) {
+void JournalWriter::Report(const JournalWriteStatus& status, std::unique_lock<std::mutex>& lock) {
   const bool changed = !(status == m_status);
   m_status = status;
-  m_settled.notify_all();
   if (changed && m_options.onStatusChange) {
-    // Called without the lock, so the observer may ask for the status.
+    // Without the lock, so the observer may ask for the status; before the
+    // waiters are released, so a Flush returns only after the observer knows.
     lock.unlock();
     m_options.onStatusChange(status);
     lock.lock();

@@ -37,8 +37,8 @@ struct JournalWriterOptions {
   std::function<int(int fd)> sync;
   // Told on the worker thread when journaling starts to fail, when the failure
   // changes, and when writes work again; not on every write, so a full disk
-  // does not flood the event log. Must not call back into the writer's waiting
-  // functions (Flush, Remove).
+  // does not flood the event log. A Flush or Remove returns only after the
+  // observer was told of its outcome. Must not call back into those two.
   std::function<void(const JournalWriteStatus&)> onStatusChange;
 };
 
@@ -88,8 +88,8 @@ class JournalWriter {
   JournalWriteStatus RemoveJournal();
   int Sync(int fd) const;
   JournalWriteStatus SyncFolder() const;
-  // Records the outcome of a disk operation; tells the observer about a change.
-  void Settle(const JournalWriteStatus& status, std::unique_lock<std::mutex>& lock);
+  // Records the outcome of a disk operation and tells the observer about a change.
+  void Report(const JournalWriteStatus& status, std::unique_lock<std::mutex>& lock);
 
   const std::string m_folder;
   const std::string m_path;

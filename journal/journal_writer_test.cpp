@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,7 +100,8 @@ class JournalWriterTest : public ::testing::Test {
     return m_state;
   }
 
-  JournalRead ReadBack() const { return ReadJournal(m_folder.Path() + "/" + kJournalFileName); }
+  std::string Path(const char* name) const { return m_folder.Path() + "/" + name; }
+  JournalRead ReadBack() const { return ReadJournal(Path(kJournalFileName)); }
 
   TestWorkFolder m_folder;
   MatchState m_state{};
@@ -269,6 +273,48 @@ TEST_F(JournalWriterTest, GoneFolderFailsToCreate) {
   writer.Submit(StateNumber(1), 0);
   EXPECT_FALSE(writer.Flush());
   EXPECT_EQ(writer.Status(), (JournalWriteStatus{false, JournalStep::CreateTemp, ENOENT}));
+}
+
+// A writer killed outright at any moment leaves a journal that reads whole,
+// never torn, holding at least the newest state it had confirmed on disk.
+TEST_F(JournalWriterTest, KilledWriterLeavesAWholeJournal) {
+  std::mt19937 random(20261215);
+  for (int cycle = 0; cycle < 30; ++cycle) {
+    SCOPED_TRACE(cycle);
+    int confirmed[2];
+    ASSERT_EQ(pipe(confirmed), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(confirmed[0]);
+      JournalWriter writer(m_folder.Path());
+      for (uint64_t n = 1;; ++n) {
+        writer.Submit(StateNumber(static_cast<int>(n)), 0);
+        if (n % 3 == 0) {
+          if (!writer.Flush()) _exit(1);
+          if (write(confirmed[1], &n, sizeof n) != sizeof n) _exit(1);
+        }
+      }
+    }
+    close(confirmed[1]);
+    uint64_t first = 0;
+    ASSERT_EQ(read(confirmed[0], &first, sizeof first), static_cast<ssize_t>(sizeof first));
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    uint64_t last = first;
+    for (uint64_t n; read(confirmed[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);) last = n;
+    close(confirmed[0]);
+
+    const JournalRead read = ReadBack();
+    ASSERT_TRUE(read.entry.has_value()) << JournalFaultName(read.fault);
+    EXPECT_GE(read.entry->sequence, last);
+    EXPECT_EQ(read.entry->state, ImageOfState(StateNumber(static_cast<int>(read.entry->sequence))));
+    RemoveJournalTemporaries(m_folder.Path());
+    ASSERT_EQ(std::remove(Path(kJournalFileName).c_str()), 0);
+  }
 }
 
 // Leftovers of interrupted writes are cleared; nothing else is touched.
