@@ -6,7 +6,10 @@
 #include <QRect>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
+
+#include "ddx/item_records.h"
 
 class QPainter;
 struct ControlTemplate;
@@ -136,7 +139,7 @@ struct IconItem {
 
 // Shows an icon, loaded from the program's icon resources, to the left of each
 // item's text.
-class CIconComboBox : public OwnerDrawComboBox {
+class CIconComboBox : public OwnerDrawComboBox, public ItemRecordOwner {
   Q_OBJECT
 
  public:
@@ -160,6 +163,7 @@ class CIconComboBox : public OwnerDrawComboBox {
 
   // The record of an item, or nullptr; records are owned by the control.
   const IconItem* ItemRecord(int index) const;
+  std::optional<int32_t> RecordKey(quintptr itemData) const override;
   int RecordCount() const { return static_cast<int>(m_records.size()); }
 
  private:
@@ -171,7 +175,7 @@ class CIconComboBox : public OwnerDrawComboBox {
 
 // Gives each item an integer index in a cell of its own; the cell's address is the
 // item data.
-class CIndexComboBox : public ItemRecordComboBox {
+class CIndexComboBox : public ItemRecordComboBox, public ItemRecordOwner {
   Q_OBJECT
 
  public:
@@ -181,6 +185,7 @@ class CIndexComboBox : public ItemRecordComboBox {
   // Returns the position, or the list's error value (no cell is then kept).
   int AddItem(int32_t index, const char* text);
   void DeleteItem(DeleteItemStruct& item) override;
+  std::optional<int32_t> RecordKey(quintptr itemData) const override;
 
   int CellCount() const { return static_cast<int>(m_cells.size()); }
 

@@ -20,6 +20,7 @@
 namespace {
 
 using ddx_test::MessageBoxAnswerer;
+using ddx_test::RecordCombo;
 using ddx_test::TestDialog;
 
 class RobotTest : public testing::Test {
@@ -356,14 +357,11 @@ TEST_F(RobotTest, ComboSelectionForms) {
 // The data search replaces a value the list does not offer by the first
 // item's value; an empty list gives 0 and no selection.
 TEST_F(RobotTest, DataSearch) {
-  struct Record {
-    int32_t key;
-    const char* name;
-  } records[] = {{10, "ten"}, {20, "twenty"}, {30, "thirty"}};
+  RecordCombo* records = dialog.Records();
+  ASSERT_NE(records, nullptr);
   for (int id : {115, 116, 118, 119}) {
     if (id == 115) {
-      SetItemData(id, {reinterpret_cast<quintptr>(&records[0]), reinterpret_cast<quintptr>(&records[1]),
-                       reinterpret_cast<quintptr>(&records[2])});
+      SetItemData(id, {records->Hand(10), records->Hand(20), records->Hand(30)});
     } else {
       SetItemData(id, {10, 20, 30});
     }
@@ -397,6 +395,32 @@ TEST_F(RobotTest, DataSearch) {
   dialog.Exchange(0, 116);
   EXPECT_EQ(data, 0);
   EXPECT_EQ(Combo(116)->currentIndex(), -1);
+}
+
+// The record kind follows only addresses its combo box handed out as records:
+// a combo box filled with value/text pairs, or an item pointing to a record of
+// the caller's, reads as an item whose data cannot be read.
+TEST_F(RobotTest, DataRefReadsOnlyHandedOutRecords) {
+  ShowActive();
+  SetItemData(116, {10, 20, 30});  // plain values, not addresses
+  int32_t pairs = 20;
+  dialog.BindComboDataRef(116, &pairs);
+  dialog.Exchange(0, 116);
+  EXPECT_EQ(Combo(116)->currentIndex(), 0);
+  EXPECT_EQ(pairs, 0);
+  QTest::keyClick(Combo(116), Qt::Key_Down);  // the user's pick stores its index
+  EXPECT_EQ(Combo(116)->currentIndex(), 1);
+  EXPECT_EQ(pairs, 1);
+
+  RecordCombo* records = dialog.Records();
+  ASSERT_NE(records, nullptr);
+  int32_t callersRecord = 20;
+  SetItemData(115, {reinterpret_cast<quintptr>(&callersRecord), records->Hand(30)});
+  int32_t ref = 20;
+  dialog.BindComboDataRef(115, &ref);
+  dialog.Exchange(0, 115);
+  EXPECT_EQ(Combo(115)->currentIndex(), 0);
+  EXPECT_EQ(ref, 0);
 }
 
 // Check boxes, radio groups, pickers and the IP address control.
@@ -612,11 +636,9 @@ TEST_F(RobotTest, ComboEditNumberClamps) {
 
 // Combo selections by the user are taken back for every selection kind.
 TEST_F(RobotTest, ComboSelectionsTakenBack) {
-  struct Record {
-    int32_t key;
-  } records[] = {{100}, {200}, {300}};
-  SetItemData(115, {reinterpret_cast<quintptr>(&records[0]), reinterpret_cast<quintptr>(&records[1]),
-                    reinterpret_cast<quintptr>(&records[2])});
+  RecordCombo* records = dialog.Records();
+  ASSERT_NE(records, nullptr);
+  SetItemData(115, {records->Hand(100), records->Hand(200), records->Hand(300)});
   for (int id : {116, 118, 119}) SetItemData(id, {10, 20, 30});
   char text[10] = {};
   char16_t textW[10] = {};

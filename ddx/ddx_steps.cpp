@@ -7,6 +7,7 @@
 #include "ddx/ddx_access.h"
 #include "ddx/ddx_robot.h"
 #include "ddx/ddx_text.h"
+#include "ddx/item_records.h"
 #include "platform/ui/ansi_text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/notify_codes.h"
@@ -96,14 +97,15 @@ void WriteComboMatch(const StepArgs& a) {
 }
 
 // The value a combo item stands for in the data kinds: the item data itself,
-// or for kind 15 the 32-bit key at the start of the record it points to.
-// Nothing when the data cannot be read or points to no record.
+// or for kind 15 the key of the record it points to. Nothing when the data
+// cannot be read or names no record: only a control that handed a record out
+// can vouch for the address, so data of any other control is never followed.
 std::optional<int32_t> ItemValue(const DDX_Item& item, const QComboBox* combo, int index) {
   const std::optional<quintptr> data = ReadItemData(combo, index);
   if (!data) return std::nullopt;
   if (item.m_nKind != ComboDataRef) return static_cast<int32_t>(*data);
-  if (*data == 0) return std::nullopt;
-  return Load<int32_t>(reinterpret_cast<const void*>(*data));
+  const auto* owner = dynamic_cast<const ItemRecordOwner*>(combo);
+  return owner ? owner->RecordKey(*data) : std::nullopt;
 }
 
 // Selects the item whose value is the variable; a value the list does not
