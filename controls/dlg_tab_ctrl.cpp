@@ -58,6 +58,18 @@ void FocusPage(MyCDialog* dialog) {
   dialog->setFocus(Qt::OtherFocusReason);
 }
 
+// Builds the page's window. Building gives the focus to the page's first
+// control, and a hidden control of the active window takes it all the same, so
+// the user would type into a page nobody sees. A page that stays hidden is
+// therefore built disabled, which keeps the focus where it is; the controls'
+// own enabled states are not touched by that.
+void BuildWithoutFocus(MyCDialog* dialog, bool staysHidden) {
+  const bool disable = staysHidden && !dialog->testAttribute(Qt::WA_ForceDisabled);
+  if (disable) dialog->setEnabled(false);
+  dialog->Create();
+  if (disable) dialog->setEnabled(true);
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(TabItemState)
@@ -209,7 +221,7 @@ void DlgCTabCtrl::CreatePage(int32_t pageIndex) {
     if (!m_adopted.contains(dialog)) m_adopted.append(dialog);
   }
   dialog->hide();
-  dialog->Create();
+  BuildWithoutFocus(dialog, pageIndex != 0);
   dialog->move(PageOrigin());
   dialog->raise();
   // Inside a page Enter moves to the next control and Esc does nothing.

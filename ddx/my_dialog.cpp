@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <cstring>
@@ -47,18 +48,37 @@ int MyCDialog::DoModalCaption(const char* caption) {
 bool MyCDialog::OnCommand(int id, int code, QWidget* control) {
   // The command parameter 1 (IDOK with code 0) comes from Enter and from the
   // default button alike.
-  if (id == IDOK && code == BN_CLICKED) {
-    if (QWidget* focus = QApplication::focusWidget()) {
-      if (FindEnterKey(focus)) return false;
-      if (m_bEnterNext && ControlId(focus) != IDOK) {
-        NextDialogControl();
-        return false;
-      }
-    }
-  }
+  if (id == IDOK && code == BN_CLICKED && TakeEnter()) return false;
   if (id == IDCANCEL && code == BN_CLICKED && m_bIgnoreCancel) return false;
   if (control) HandleCommand(id, code, control);
   return DialogWindow::OnCommand(id, code, control);
+}
+
+bool MyCDialog::TakeEnter() {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus) return false;
+  if (FindEnterKey(focus)) return true;
+  if (m_bEnterNext && ControlId(focus) != IDOK) {
+    NextDialogControl();
+    return true;
+  }
+  return false;
+}
+
+// A child-style dialog leaves Enter and Esc to the window it lives in, which
+// would end that window. The Enter and cancel rules a tab host sets on its
+// pages hold whatever style the page's template has, so the keys they take
+// stop here.
+void MyCDialog::keyPressEvent(QKeyEvent* e) {
+  if (Template().style & DialogStyle::kChild) {
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    const bool escape = e->key() == Qt::Key_Escape;
+    if ((enter && TakeEnter()) || (escape && m_bIgnoreCancel)) {
+      e->accept();
+      return;
+    }
+  }
+  DialogWindow::keyPressEvent(e);
 }
 
 bool MyCDialog::OnNotify(int id, int code, QWidget* control) {

@@ -85,8 +85,13 @@ class MyCDialog : public DialogWindow, public DDX_Robot {
   bool OnCommand(int id, int code, QWidget* control) override;
   bool OnNotify(int id, int code, QWidget* control) override;
   bool OnWndMsg(uint32_t message, quintptr wParam, qintptr lParam, qintptr* result) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
+  // The Enter rules: the focus window's Enter-key entry, else Enter-next
+  // (unless the focus is on the OK button). True when one of them took Enter.
+  bool TakeEnter();
+
   const char* m_pszCaption = nullptr;  // the caller's
   DlgCTabCtrl* m_pTabHost = nullptr;   // not owned
   int32_t m_bPending1 = 0;
