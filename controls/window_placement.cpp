@@ -2,12 +2,12 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSettings>
 #include <QWidget>
 #include <climits>
 #include <cstring>
 #include <optional>
 
+#include "controls/placement_store.h"
 #include "platform/ui/ansi_text.h"
 
 namespace {
@@ -17,28 +17,6 @@ namespace {
 constexpr int kMaxValueBytes = 99;
 
 enum class TextForm { Ansi, Wide };
-
-// The per-user store stands in for the current user's registry hive: one file for
-// every sub key, so the values of all programs of the library sit side by side.
-QSettings OpenUserStore() {
-  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kelvo"),
-                   QStringLiteral("registry"));
-}
-
-// The store's key of a value. Sub key levels become groups; a value name is one
-// key, so the separators the store reads as levels are spelled out in it, and the
-// unnamed value gets the name the registry editor shows for it.
-QString StoreKey(const QString& subKey, const QString& valueName) {
-  QString name = valueName;
-  name.replace(QLatin1Char('/'), QStringLiteral("%2F"));
-  name.replace(QLatin1Char('\\'), QStringLiteral("%5C"));
-  if (name.isEmpty()) name = QStringLiteral("(Default)");
-  QString path = subKey;
-  path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  while (path.startsWith(QLatin1Char('/'))) path.remove(0, 1);
-  while (path.endsWith(QLatin1Char('/'))) path.chop(1);
-  return path.isEmpty() ? name : path + QLatin1Char('/') + name;
-}
 
 QString FromAnsi(const char* text) {
   return text ? AnsiToQString(text, std::strlen(text)) : QString();
@@ -105,9 +83,9 @@ QPoint ParsePosition(const QString& text) {
 
 int32_t Save(const QString& subKey, const QString& valueName, const QWidget* window) {
   const QRect rect = window ? ScreenRect(window) : QRect();
-  QSettings store = OpenUserStore();
+  QSettings store = OpenPlacementStore();
   if (!store.isWritable()) return 0;
-  store.setValue(StoreKey(subKey, valueName),
+  store.setValue(PlacementStoreKey(subKey, valueName),
                  QStringLiteral("%1,%2").arg(rect.left()).arg(rect.top()));
   store.sync();
   return 0;
@@ -116,10 +94,11 @@ int32_t Save(const QString& subKey, const QString& valueName, const QWidget* win
 int32_t Restore(const QString& subKey, const QString& valueName, QWidget* window,
                 TextForm form) {
   if (!window) return 0;
-  QSettings store = OpenUserStore();
-  const QVariant value = store.value(StoreKey(subKey, valueName));
+  QSettings store = OpenPlacementStore();
+  const QVariant value = store.value(PlacementStoreKey(subKey, valueName));
   // Only text values are positions; numbers, byte arrays and lists of the same
-  // name are somebody else's.
+  // name are somebody else's. The store keeps the types, in this process and in
+  // any other.
   if (value.metaType().id() != QMetaType::QString) return 0;
   const QString text = value.toString();
   const qsizetype bytes = form == TextForm::Ansi ? QStringToAnsi(text).size() + 1
