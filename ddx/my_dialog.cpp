@@ -7,14 +7,13 @@
 #include <QPushButton>
 #include <cstring>
 
+#include "ddx/page_host.h"
 #include "platform/ui/ansi_text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/notify_codes.h"
 #include "platform/ui/window_message.h"
 
 namespace {
-
-MyCDialog::PageSelectingHandler g_pageSelectingHandler = nullptr;
 
 // Columns of the icon size table by the dialog font's height (negative:
 // character height in pixels).
@@ -54,6 +53,20 @@ bool MyCDialog::OnCommand(int id, int code, QWidget* control) {
   return DialogWindow::OnCommand(id, code, control);
 }
 
+// A page-selecting message that carries its host reaches OnWndMsg as any
+// window message; the host is kept for the answer meanwhile. A bare message of
+// that number names its host by a number only and goes on to the platform.
+bool MyCDialog::event(QEvent* e) {
+  const PageSelectingMessage* selecting = nullptr;
+  if (e->type() == WindowMessageEvent::Type()) selecting = dynamic_cast<const PageSelectingMessage*>(e);
+  if (!selecting) return DialogWindow::event(e);
+  const PageSelectingMessage* outer = m_pageSelecting;
+  m_pageSelecting = selecting;
+  const bool handled = DialogWindow::event(e);
+  m_pageSelecting = outer;
+  return handled;
+}
+
 bool MyCDialog::TakeEnter() {
   QWidget* focus = QApplication::focusWidget();
   if (!focus) return false;
@@ -90,9 +103,14 @@ bool MyCDialog::OnWndMsg(uint32_t message, quintptr wParam, qintptr lParam, qint
   int32_t* pending = nullptr;
   void (MyCDialog::*hook)(quintptr, qintptr) = nullptr;
   switch (message) {
-    case kMsgPageSelecting:
-      if (g_pageSelectingHandler && g_pageSelectingHandler(this, wParam, lParam, result)) return true;
-      return DialogWindow::OnWndMsg(message, wParam, lParam, result);
+    case kMsgPageSelecting: {
+      if (!m_pageSelecting) return DialogWindow::OnWndMsg(message, wParam, lParam, result);
+      const auto pageIndex = static_cast<int32_t>(lParam);
+      OnPageSelecting(m_pageSelecting->TabControl(), pageIndex,
+                      m_pageSelecting->Host().TabOfPage(pageIndex));
+      if (result) *result = 0;
+      return true;
+    }
     case kMsgDeferred1:
       pending = &m_bPending1;
       hook = &MyCDialog::OnDeferred1;
@@ -187,14 +205,6 @@ void MyCDialog::SetControlIcon(int id, int iconId, int requested) {
   auto* label = qobject_cast<QLabel*>(control);
   if (label && info && info->kind == ControlKind::IconStatic)
     SetStaticIcon(label, LoadIconResource(iconId), size);
-}
-
-void MyCDialog::SetPageSelectingHandler(PageSelectingHandler handler) {
-  g_pageSelectingHandler = handler;
-}
-
-MyCDialog::PageSelectingHandler MyCDialog::GetPageSelectingHandler() {
-  return g_pageSelectingHandler;
 }
 
 // --- MyCPropertyPage.

@@ -9,9 +9,11 @@
 #include <QTest>
 #include <QTimer>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ddx/ddx_test_dialog.h"
+#include "ddx/page_host.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/window_message.h"
 
@@ -48,6 +50,10 @@ class HostDialog : public MyCDialog {
   void OnDeferred1(quintptr a, qintptr b) override { deferred.emplace_back(1, a, b); }
   void OnDeferred2(quintptr a, qintptr b) override { deferred.emplace_back(2, a, b); }
   void OnDeferred3(quintptr a, qintptr b) override { deferred.emplace_back(3, a, b); }
+  void OnPageSelecting(DlgCTabCtrl*, int pageIndex, int tabPosition) override {
+    selecting.emplace_back(pageIndex, tabPosition);
+  }
+  std::vector<std::pair<int, int>> selecting;  // page index, tab position
 
  protected:
   bool OnWndMsg(uint32_t message, quintptr wParam, qintptr lParam, qintptr* result) override {
@@ -173,23 +179,23 @@ TEST_F(HostTest, DeferredHooksRunOnce) {
   EXPECT_EQ(dialog.deferred.back(), std::make_tuple(1, quintptr{4}, qintptr{40}));
 }
 
-// The page-selecting message goes to the handler the tab host installs; with
-// none installed it goes on to the platform.
-TEST_F(HostTest, PageSelectingHandler) {
-  SendWindowMessage(&dialog, kMsgPageSelecting, 0, 2);
+// A page host whose tabs lie ten apart.
+class TensHost : public PageHost {
+ public:
+  int32_t TabOfPage(int32_t pageIndex) const override { return pageIndex * 10; }
+};
+
+// The page-selecting message runs the page hook with the tab position that the
+// host it carries gives; a bare message of that number, naming its host by a
+// number only, goes on to the platform.
+TEST_F(HostTest, PageSelectingAnsweredFromTheCarriedHost) {
+  TensHost host;
+  SendWindowMessage(&dialog, kMsgPageSelecting, reinterpret_cast<quintptr>(&host), 2);
   EXPECT_EQ(dialog.passedOn, std::vector<uint32_t>{kMsgPageSelecting});
-  static MyCDialog* seen = nullptr;
-  static qintptr seenPage = -1;
-  MyCDialog::SetPageSelectingHandler([](MyCDialog* d, quintptr, qintptr page, qintptr* result) {
-    seen = d;
-    seenPage = page;
-    *result = 1;
-    return true;
-  });
-  EXPECT_EQ(SendWindowMessage(&dialog, kMsgPageSelecting, 0, 3), 1);
-  MyCDialog::SetPageSelectingHandler(nullptr);
-  EXPECT_EQ(seen, &dialog);
-  EXPECT_EQ(seenPage, 3);
+  EXPECT_TRUE(dialog.selecting.empty());
+
+  EXPECT_EQ(SendPageSelecting(&dialog, nullptr, host, 3), 0);
+  EXPECT_EQ(dialog.selecting, (std::vector<std::pair<int, int>>{{3, 30}}));
   EXPECT_EQ(dialog.passedOn.size(), 1u);
 }
 
