@@ -3,11 +3,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
-#include <climits>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "controls/placement_store.h"
+#include "ddx/ddx_text.h"
 #include "platform/ui/ansi_text.h"
 
 namespace {
@@ -44,40 +45,18 @@ bool OverlapsAnyScreen(const QRect& rect) {
   return false;
 }
 
-// Reads one signed decimal number as "%d" does: leading white space, an optional
-// sign, at least one digit. Values beyond the 32-bit range are clamped.
-std::optional<int> ReadNumber(const QString& text, qsizetype& at) {
-  while (at < text.size() && text.at(at).isSpace()) ++at;
-  bool negative = false;
-  qsizetype pos = at;
-  if (pos < text.size() && (text.at(pos) == QLatin1Char('-') || text.at(pos) == QLatin1Char('+'))) {
-    negative = text.at(pos) == QLatin1Char('-');
-    ++pos;
-  }
-  long long value = 0;
-  const qsizetype firstDigit = pos;
-  while (pos < text.size() && text.at(pos) >= QLatin1Char('0') && text.at(pos) <= QLatin1Char('9')) {
-    if (value <= static_cast<long long>(INT_MAX) + 1) value = value * 10 + (text.at(pos).unicode() - '0');
-    ++pos;
-  }
-  if (pos == firstDigit) return std::nullopt;
-  at = pos;
-  if (negative) value = -value;
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
-
 // "%d,%d": a number that cannot be read stays 0, and reading stops there.
 QPoint ParsePosition(const QString& text) {
+  // Characters outside Latin-1 become '?', which no number reader takes.
+  const QByteArray bytes = text.toLatin1();
+  const std::string_view rest(bytes.constData(), static_cast<size_t>(bytes.size()));
   QPoint point;
-  qsizetype at = 0;
-  const std::optional<int> x = ReadNumber(text, at);
+  size_t length = 0;
+  const std::optional<int32_t> x = ddx::ScanDecimal32(rest, &length);
   if (!x) return point;
   point.setX(*x);
-  if (at >= text.size() || text.at(at) != QLatin1Char(',')) return point;
-  ++at;
-  if (const std::optional<int> y = ReadNumber(text, at)) point.setY(*y);
+  if (length >= rest.size() || rest[length] != ',') return point;
+  if (const std::optional<int32_t> y = ddx::ScanDecimal32(rest.substr(length + 1), nullptr)) point.setY(*y);
   return point;
 }
 
