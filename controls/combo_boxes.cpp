@@ -10,7 +10,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "controls/combo_fillers.h"
+#include "controls/combo_list.h"
 #include "platform/ui/ansi_text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog_template.h"

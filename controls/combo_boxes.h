@@ -9,14 +9,11 @@
 #include <optional>
 #include <unordered_map>
 
+#include "controls/combo_list.h"
 #include "ddx/item_records.h"
 
 class QPainter;
 struct ControlTemplate;
-
-// Results of list requests, with the platform's values.
-inline constexpr int CB_ERR = -1;
-inline constexpr int CB_ERRSPACE = -2;
 
 // What an owner-drawn item is drawn for (draw actions) and in which state.
 inline constexpr uint32_t ODA_DRAWENTIRE = 0x0001;
