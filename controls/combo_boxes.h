@@ -161,9 +161,10 @@ class CIconComboBox : public OwnerDrawComboBox, public ItemRecordOwner {
   // The record of an item, or nullptr; records are owned by the control.
   const IconItem* ItemRecord(int index) const;
   std::optional<int32_t> RecordKey(quintptr itemData) const override;
-  int RecordCount() const { return static_cast<int>(m_records.size()); }
 
  private:
+  friend class CIconComboBoxTestApi;
+
   int m_iconSize = 32;
   int m_extraHeight = 0;
   // Every record handed out as item data, by address.

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "ddx/ddx_access.h"
+#include "ddx/ddx_robot_test_api.h"
 #include "ddx/ddx_test_dialog.h"
 #include "platform/ui/ansi_text.h"
 #include "platform/ui/controls.h"
@@ -207,9 +208,9 @@ TEST_F(RobotTest, RadioGroupRegistration) {
 TEST_F(RobotTest, TableGrowsByTen) {
   int32_t vars[11] = {};
   for (int i = 0; i < 10; ++i) dialog.BindEditNumber(1095, &vars[i], -i, i, 0);
-  EXPECT_EQ(dialog.Capacity(), 10);
+  EXPECT_EQ(DdxRobotTestApi::Capacity(dialog), 10);
   dialog.BindEditNumber(1095, &vars[10]);
-  EXPECT_EQ(dialog.Capacity(), 20);
+  EXPECT_EQ(DdxRobotTestApi::Capacity(dialog), 20);
   EXPECT_EQ(dialog.Count(), 11);
   for (int i = 0; i < 10; ++i) {
     EXPECT_EQ(dialog.Item(i).m_pVar, &vars[i]);
@@ -835,8 +836,8 @@ TEST_F(RobotTest, HookDoesNotFireInsideItself) {
   dialog.BindEditNumber(1095, &a);
   dialog.BindEditNumber(1088, &b);
   dialog.onHook = [&](int id) {
-    EXPECT_TRUE(dialog.InHook());
-    EXPECT_EQ(dialog.HookId(), id);
+    EXPECT_TRUE(DdxRobotTestApi::InHook(dialog));
+    EXPECT_EQ(DdxRobotTestApi::HookId(dialog), id);
     if (id == 1095) {
       b = a * 2;
       a = 777;  // must not be written over the user's typing
@@ -847,8 +848,8 @@ TEST_F(RobotTest, HookDoesNotFireInsideItself) {
   EXPECT_EQ(dialog.hooks, std::vector<int>{1095});
   EXPECT_EQ(Edit(1088)->text(), "42");
   EXPECT_EQ(Edit(1095)->text(), "21");
-  EXPECT_FALSE(dialog.InHook());
-  EXPECT_EQ(dialog.HookId(), 0);
+  EXPECT_FALSE(DdxRobotTestApi::InHook(dialog));
+  EXPECT_EQ(DdxRobotTestApi::HookId(dialog), 0);
 }
 
 // Exchange with validation reads every binding and refuses bad values with
