@@ -341,9 +341,69 @@ void ReadIp(const StepArgs& a) {
   if (auto* ip = qobject_cast<IpAddressControl*>(a.control)) Store<uint32_t>(a.item.m_pVar, ip->Address());
 }
 
-constexpr Action N = Action::None;
-constexpr Action R = Action::Read;
-constexpr Action V = Action::ReadValidate;
+// --- What the notifications take.
+
+bool TakeRead(const StepArgs& a) {
+  a.robot.ReadItem(a.index, a.control, 0);
+  return true;
+}
+
+bool TakeReadValidate(const StepArgs& a) {
+  a.robot.ReadItem(a.index, a.control, 1);
+  return true;
+}
+
+// Kinds 5 and 6: the picked item's text, when it fits the variable with its
+// terminating zero.
+bool TakeItemText(const StepArgs& a) {
+  const int selected = a.combo ? a.combo->currentIndex() : -1;
+  if (selected < 0) return false;
+  const QString text = a.combo->itemText(selected);
+  const int length = IsWideText(a.item.m_nKind) ? static_cast<int>(text.size()) : AnsiLength(text);
+  if (length >= a.item.m_nA) return false;
+  StoreVarText(a.item, text);
+  return true;
+}
+
+// The picked item's text as a number reads from a buffer of this many
+// characters; a longer text is not taken.
+constexpr int kItemNumberBuffer = 100;
+
+std::optional<std::string> PickedNumberText(const StepArgs& a) {
+  const int selected = a.combo ? a.combo->currentIndex() : -1;
+  if (selected < 0) return std::nullopt;
+  const QString text = a.combo->itemText(selected);
+  if (text.size() >= kItemNumberBuffer) return std::nullopt;
+  return LatinBytes(text);
+}
+
+// Kind 9: the picked item's text read as a decimal number.
+bool TakeItemDecimal(const StepArgs& a) {
+  const std::optional<std::string> text = PickedNumberText(a);
+  if (!text) return false;
+  Store<int32_t>(a.item.m_pVar, ParseDecimal32(*text));
+  return true;
+}
+
+// Kind 10: the picked item's text read as a hexadecimal number.
+bool TakeItemHex(const StepArgs& a) {
+  const std::optional<std::string> text = PickedNumberText(a);
+  if (!text) return false;
+  Store<uint32_t>(a.item.m_pVar, ParseHex32(*text));
+  return true;
+}
+
+// A click on a radio button of a group stores the button's index when it is
+// checked.
+bool TakeRadioClick(const StepArgs& a) {
+  if (CheckState(a.control) == 0) return false;
+  Store<uint8_t>(a.item.m_pVar, static_cast<uint8_t>(a.item.m_nA));
+  return true;
+}
+
+constexpr Take N = nullptr;
+constexpr Take R = TakeRead;
+constexpr Take V = TakeReadValidate;
 
 // Indexed by kind number; row 0 is no kind. Columns after the two steps:
 // EN_CHANGE, EN_KILLFOCUS, CBN_EDITCHANGE, CBN_SELCHANGE, BN_CLICKED.
@@ -353,12 +413,12 @@ const KindSteps kKindSteps[kLastDdxKind + 1] = {
     /* 2 EditTextW       */ {WriteText, ReadText, R, N, N, N, N},
     /* 3 RichText        */ {WriteText, ReadText, R, N, N, N, N},
     /* 4 RichTextW       */ {WriteText, ReadText, R, N, N, N, N},
-    /* 5 ComboText       */ {WriteText, ReadText, N, N, R, Action::TakeItemText, N},
-    /* 6 ComboTextW      */ {WriteText, ReadText, N, N, R, Action::TakeItemText, N},
+    /* 5 ComboText       */ {WriteText, ReadText, N, N, R, TakeItemText, N},
+    /* 6 ComboTextW      */ {WriteText, ReadText, N, N, R, TakeItemText, N},
     /* 7 ComboIndex      */ {WriteIndex, ReadIndex, N, N, N, R, N},
     /* 8 ComboNumber     */ {WriteComboMatch, ReadClampedNumber, N, N, N, R, N},
-    /* 9 ComboEditNumber */ {WriteDecimal, ReadClampedNumber, N, N, R, Action::TakeItemDecimal, N},
-    /* 10 ComboEditHex   */ {WriteHex, ReadHexValue, N, N, R, Action::TakeItemHex, N},
+    /* 9 ComboEditNumber */ {WriteDecimal, ReadClampedNumber, N, N, R, TakeItemDecimal, N},
+    /* 10 ComboEditHex   */ {WriteHex, ReadHexValue, N, N, R, TakeItemHex, N},
     /* 11 ComboReal      */ {WriteComboMatch, ReadComboReal, N, N, N, R, N},
     /* 12 ComboHex       */ {WriteComboMatch, ReadHexValue, N, N, N, R, N},
     /* 13 ComboExact     */ {WriteComboMatch, ReadText, N, N, N, R, N},
@@ -373,7 +433,7 @@ const KindSteps kKindSteps[kLastDdxKind + 1] = {
     /* 22 EditReal       */ {WriteReal, ReadEditReal, R, V, N, N, N},
     /* 23 EditDate       */ {WriteDate, ReadEditDate, R, V, N, N, N},
     /* 24 CheckByte      */ {WriteCheckByte, ReadCheckByte, N, N, N, N, R},
-    /* 25 RadioGroup     */ {WriteRadio, ReadRadio, N, N, N, N, Action::RadioClick},
+    /* 25 RadioGroup     */ {WriteRadio, ReadRadio, N, N, N, N, TakeRadioClick},
     /* 26 CheckSpace     */ {WriteCheckChar, ReadCheckChar, N, N, N, N, R},
     /* 27 CheckDigit     */ {WriteCheckChar, ReadCheckChar, N, N, N, N, R},
     /* 28 CheckBit       */ {WriteCheckBit, ReadCheckBit, N, N, N, N, R},
@@ -391,16 +451,16 @@ const KindSteps* StepsOf(int32_t kind) {
   return &kKindSteps[kind];
 }
 
-Action ActionOf(int32_t kind, int code) {
+Take TakeOf(int32_t kind, int code) {
   const KindSteps* steps = StepsOf(kind);
-  if (!steps) return Action::None;
+  if (!steps) return nullptr;
   switch (code) {
     case EN_CHANGE: return steps->onChange;
     case EN_KILLFOCUS: return steps->onKillFocus;
     case CBN_EDITCHANGE: return steps->onEditChange;
     case CBN_SELCHANGE: return steps->onSelChange;
     case BN_CLICKED: return steps->onClicked;
-    default: return Action::None;
+    default: return nullptr;
   }
 }
 
