@@ -45,14 +45,14 @@ void DDX_Robot::WriteItem(int index, QWidget* control) {
 }
 
 void DDX_Robot::ExchangeRadioGroup(int index, int save) {
-  if (index < 0 || index >= m_nCount || m_pItems[index].m_nKind != RadioGroup) return;
+  if (index < 0 || index >= m_nCount || m_pItems[index].m_nKind != DDX_Kind::RadioGroup) return;
   const int first = index - m_pItems[index].m_nA;
   if (first < 0) return;
   void* const var = m_pItems[index].m_pVar;
   if (save != DdxSave::kToControls) Store<uint8_t>(var, 0xFF);
   const auto shown = Load<int8_t>(var);
-  for (int k = first; k < m_nCount && m_pItems[k].m_nKind == RadioGroup && m_pItems[k].m_nA == k - first;
-       ++k) {
+  for (int k = first;
+       k < m_nCount && m_pItems[k].m_nKind == DDX_Kind::RadioGroup && m_pItems[k].m_nA == k - first; ++k) {
     QWidget* button = FindControl(m_pItems[k].m_nID);
     if (save == DdxSave::kToControls)
       SetCheckState(button, shown == k - first ? 1 : 0);
@@ -65,7 +65,7 @@ void DDX_Robot::SetControlsLocked(DialogWindow* dialog, bool locked) {
   if (!dialog) dialog = m_pDialog;
   if (!dialog) return;
   for (int i = 0; i < m_nCount; ++i) {
-    const int32_t kind = m_pItems[i].m_nKind;
+    const DDX_Kind kind = m_pItems[i].m_nKind;
     QWidget* control = dialog->Control(m_pItems[i].m_nID);
     if (!control || !StepsOf(kind)) continue;
     if (IsEditLike(kind))

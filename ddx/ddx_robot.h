@@ -205,12 +205,12 @@ class DDX_Robot {
   // Hands out a fresh slot at index m_nCount, growing the table by kGrowth
   // slots when it is full; nullptr when it cannot grow.
   DDX_Item* NewItem();
-  DDX_Item* AddItem(int id, int32_t kind, void* var);
+  DDX_Item* AddItem(int id, DDX_Kind kind, void* var);
   QWidget* FindControl(int id) const;
   bool DialogAlive() const;
-  void BindText(int id, int32_t kind, void* text, int capacity);
-  void BindComboValue(int id, int32_t kind, void* var);
-  void BindComboTextPair(int id, int32_t kind, int32_t* var, void* text, int capacity);
+  void BindText(int id, DDX_Kind kind, void* text, int capacity);
+  void BindComboValue(int id, DDX_Kind kind, void* var);
+  void BindComboTextPair(int id, DDX_Kind kind, int32_t* var, void* text, int capacity);
   void BindCheckLowByte(int id, void* var32);
   void RegisterRadioGroup(int firstId, void* var8);
   void WriteItem(int index, QWidget* control);

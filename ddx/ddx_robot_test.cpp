@@ -140,9 +140,9 @@ TEST_F(RobotTest, EditTextWReplacesFirstBinding) {
   dialog.BindEditNumber(101, &m);
   dialog.BindEditTextW(101, text, 10);
   ASSERT_EQ(dialog.Count(), 3);
-  EXPECT_EQ(dialog.Item(0).m_nKind, EditTextW);
+  EXPECT_EQ(dialog.Item(0).m_nKind, DDX_Kind::EditTextW);
   EXPECT_EQ(dialog.Item(0).m_pVar, text);
-  EXPECT_EQ(dialog.Item(2).m_nKind, EditNumber);
+  EXPECT_EQ(dialog.Item(2).m_nKind, DDX_Kind::EditNumber);
   dialog.BindEditTextW(170, text, 10);
   EXPECT_EQ(dialog.Count(), 4);
 }
@@ -192,7 +192,7 @@ TEST_F(RobotTest, RadioGroupRegistration) {
   const int ids[] = {140, 141, 142};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(dialog.Item(i).m_nID, ids[i]);
-    EXPECT_EQ(dialog.Item(i).m_nKind, RadioGroup);
+    EXPECT_EQ(dialog.Item(i).m_nKind, DDX_Kind::RadioGroup);
     EXPECT_EQ(dialog.Item(i).m_nA, i);
   }
   // Starting at a control that is not a radio button still binds the buttons

@@ -32,9 +32,9 @@ std::string LatinBytes(const QString& text) { return text.toLatin1().toStdString
 // as 5 in 10 to 99).
 QString RefusalMessage(const DDX_Item& item) {
   switch (item.m_nKind) {
-    case EditHex: return RangeMessageHex(item.m_nA, item.m_nB);
-    case EditReal: return RangeMessageReal(item.m_dMin, item.m_dMax);
-    case EditDate: return DateMessage();
+    case DDX_Kind::EditHex: return RangeMessageHex(item.m_nA, item.m_nB);
+    case DDX_Kind::EditReal: return RangeMessageReal(item.m_dMin, item.m_dMax);
+    case DDX_Kind::EditDate: return DateMessage();
     default: return RangeMessageDecimal(item.m_nA, item.m_nB);
   }
 }
@@ -62,7 +62,7 @@ void WriteIndex(const StepArgs& a) {
 
 void ReadIndex(const StepArgs& a) {
   Store<int32_t>(a.item.m_pVar, a.combo ? a.combo->currentIndex() : -1);
-  if (a.item.m_nKind == ComboIndexText) StoreAnsi(a.item.m_pText, a.item.m_nB, ControlText(a.control));
+  if (a.item.m_nKind == DDX_Kind::ComboIndexText) StoreAnsi(a.item.m_pText, a.item.m_nB, ControlText(a.control));
 }
 
 // Selects the first item whose text reads as the variable (kinds 8, 11, 12) or
@@ -72,17 +72,17 @@ void WriteComboMatch(const StepArgs& a) {
   const DDX_Item& item = a.item;
   std::function<bool(const QString&)> matches;
   switch (item.m_nKind) {
-    case ComboNumber:
+    case DDX_Kind::ComboNumber:
       matches = [wanted = Load<int32_t>(item.m_pVar)](const QString& text) {
         return ParseDecimal32(LatinBytes(text)) == wanted;
       };
       break;
-    case ComboReal:
+    case DDX_Kind::ComboReal:
       matches = [wanted = Load<double>(item.m_pVar)](const QString& text) {
         return ParseReal(LatinBytes(text)) == wanted;
       };
       break;
-    case ComboHex:
+    case DDX_Kind::ComboHex:
       matches = [wanted = Load<uint32_t>(item.m_pVar)](const QString& text) {
         return ParseHex32(LatinBytes(text)) == wanted;
       };
@@ -103,7 +103,7 @@ void WriteComboMatch(const StepArgs& a) {
 std::optional<int32_t> ItemValue(const DDX_Item& item, const QComboBox* combo, int index) {
   const std::optional<quintptr> data = ReadItemData(combo, index);
   if (!data) return std::nullopt;
-  if (item.m_nKind != ComboDataRef) return static_cast<int32_t>(*data);
+  if (item.m_nKind != DDX_Kind::ComboDataRef) return static_cast<int32_t>(*data);
   const auto* owner = dynamic_cast<const ItemRecordOwner*>(combo);
   return owner ? owner->RecordKey(*data) : std::nullopt;
 }
@@ -129,15 +129,15 @@ void WriteDataSearch(const StepArgs& a) {
     SelectIndex(a.combo, 0);
     Store<int32_t>(item.m_pVar, first.value_or(0));
   }
-  if (item.m_nKind == ComboDataTextW) StoreWide(item.m_pText, item.m_nB, a.combo->currentText());
+  if (item.m_nKind == DDX_Kind::ComboDataTextW) StoreWide(item.m_pText, item.m_nB, a.combo->currentText());
 }
 
 void ReadData(const StepArgs& a) {
   const int selected = a.combo ? a.combo->currentIndex() : -1;
   if (selected < 0) return;
   Store<int32_t>(a.item.m_pVar, ItemValue(a.item, a.combo, selected).value_or(selected));
-  if (a.item.m_nKind == ComboDataText) StoreAnsi(a.item.m_pText, a.item.m_nB, ControlText(a.control));
-  if (a.item.m_nKind == ComboDataTextW) StoreWide(a.item.m_pText, a.item.m_nB, ControlText(a.control));
+  if (a.item.m_nKind == DDX_Kind::ComboDataText) StoreAnsi(a.item.m_pText, a.item.m_nB, ControlText(a.control));
+  if (a.item.m_nKind == DDX_Kind::ComboDataTextW) StoreWide(a.item.m_pText, a.item.m_nB, ControlText(a.control));
 }
 
 // --- Numbers.
@@ -249,11 +249,11 @@ struct YearMonthDay {
 
 YearMonthDay PickerVarDate(const DDX_Item& item) {
   switch (item.m_nKind) {
-    case PickerDate: {
+    case DDX_Kind::PickerDate: {
       const auto date = Load<DDX_Date>(item.m_pVar);
       return {date.year, date.month, date.day};
     }
-    case PickerTimestamp: {
+    case DDX_Kind::PickerTimestamp: {
       const auto stamp = Load<DDX_SqlTimestamp>(item.m_pVar);
       return {stamp.year, stamp.month, stamp.day};
     }
@@ -284,10 +284,10 @@ void ReadPicker(const StepArgs& a) {
   const auto month = static_cast<uint16_t>(date.isValid() ? date.month() : 0);
   const auto day = static_cast<uint16_t>(date.isValid() ? date.day() : 0);
   switch (a.item.m_nKind) {
-    case PickerDate:
+    case DDX_Kind::PickerDate:
       Store(a.item.m_pVar, DDX_Date{static_cast<uint8_t>(day), static_cast<uint8_t>(month), year});
       break;
-    case PickerTimestamp:
+    case DDX_Kind::PickerTimestamp:
       Store(a.item.m_pVar, DDX_SqlTimestamp{year, month, day, {}});
       break;
     default:
@@ -314,7 +314,7 @@ void WriteCheckChar(const StepArgs& a) {
 
 // '1' checked; ' ' (kind 26) or '0' (kind 27) not checked.
 void ReadCheckChar(const StepArgs& a) {
-  const char unchecked = a.item.m_nKind == CheckSpace ? ' ' : '0';
+  const char unchecked = a.item.m_nKind == DDX_Kind::CheckSpace ? ' ' : '0';
   Store<char>(a.item.m_pVar, CheckState(a.control) != 0 ? '1' : unchecked);
 }
 
@@ -446,12 +446,13 @@ const KindSteps kKindSteps[kLastDdxKind + 1] = {
 
 }  // namespace
 
-const KindSteps* StepsOf(int32_t kind) {
-  if (kind < kFirstDdxKind || kind > kLastDdxKind) return nullptr;
-  return &kKindSteps[kind];
+const KindSteps* StepsOf(DDX_Kind kind) {
+  const auto number = static_cast<int32_t>(kind);
+  if (number < kFirstDdxKind || number > kLastDdxKind) return nullptr;
+  return &kKindSteps[number];
 }
 
-Take TakeOf(int32_t kind, int code) {
+Take TakeOf(DDX_Kind kind, int code) {
   const KindSteps* steps = StepsOf(kind);
   if (!steps) return nullptr;
   switch (code) {
@@ -464,12 +465,14 @@ Take TakeOf(int32_t kind, int code) {
   }
 }
 
-bool IsEditLike(int32_t kind) {
+bool IsEditLike(DDX_Kind kind) {
+  using enum DDX_Kind;
   return (kind >= EditText && kind <= RichTextW) || (kind >= EditNumber && kind <= EditDate) ||
          kind == IpAddress;
 }
 
-bool IsWideText(int32_t kind) {
+bool IsWideText(DDX_Kind kind) {
+  using enum DDX_Kind;
   return kind == EditTextW || kind == RichTextW || kind == ComboTextW || kind == ComboExactW;
 }
 

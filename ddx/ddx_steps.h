@@ -45,13 +45,13 @@ struct KindSteps {
 };
 
 // The steps of a kind, or nullptr for a number outside 1 to 32.
-const KindSteps* StepsOf(int32_t kind);
+const KindSteps* StepsOf(DDX_Kind kind);
 // What a notification code does for a kind; nullptr for codes not taken.
-Take TakeOf(int32_t kind, int code);
+Take TakeOf(DDX_Kind kind, int code);
 
 // Kinds whose controls are edits: locked by making them read-only.
-bool IsEditLike(int32_t kind);
-bool IsWideText(int32_t kind);
+bool IsEditLike(DDX_Kind kind);
+bool IsWideText(DDX_Kind kind);
 void StoreVarText(const DDX_Item& item, const QString& text);
 
 }  // namespace ddx
