@@ -10,7 +10,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "controls/combo_fillers.h"
+#include "controls/combo_list.h"
 #include "platform/ui/ansi_text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog_template.h"
@@ -318,6 +318,12 @@ const IconItem* CIconComboBox::ItemRecord(int index) const {
   return found == m_records.end() ? nullptr : found->second.get();
 }
 
+std::optional<int32_t> CIconComboBox::RecordKey(quintptr itemData) const {
+  const auto found = m_records.find(itemData);
+  if (found == m_records.end()) return std::nullopt;
+  return found->second->data;
+}
+
 // ---------------------------------------------------------------------------
 
 CIndexComboBox::CIndexComboBox(QWidget* parent) : ItemRecordComboBox(parent) {}
@@ -337,4 +343,10 @@ int CIndexComboBox::AddItem(int32_t index, const char* text) {
 void CIndexComboBox::DeleteItem(DeleteItemStruct& item) {
   m_cells.erase(item.itemData);
   ItemRecordComboBox::DeleteItem(item);
+}
+
+std::optional<int32_t> CIndexComboBox::RecordKey(quintptr itemData) const {
+  const auto found = m_cells.find(itemData);
+  if (found == m_cells.end()) return std::nullopt;
+  return *found->second;
 }

@@ -6,14 +6,14 @@
 #include <QRect>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
+
+#include "controls/combo_list.h"
+#include "ddx/item_records.h"
 
 class QPainter;
 struct ControlTemplate;
-
-// Results of list requests, with the platform's values.
-inline constexpr int CB_ERR = -1;
-inline constexpr int CB_ERRSPACE = -2;
 
 // What an owner-drawn item is drawn for (draw actions) and in which state.
 inline constexpr uint32_t ODA_DRAWENTIRE = 0x0001;
@@ -136,7 +136,7 @@ struct IconItem {
 
 // Shows an icon, loaded from the program's icon resources, to the left of each
 // item's text.
-class CIconComboBox : public OwnerDrawComboBox {
+class CIconComboBox : public OwnerDrawComboBox, public ItemRecordOwner {
   Q_OBJECT
 
  public:
@@ -160,9 +160,11 @@ class CIconComboBox : public OwnerDrawComboBox {
 
   // The record of an item, or nullptr; records are owned by the control.
   const IconItem* ItemRecord(int index) const;
-  int RecordCount() const { return static_cast<int>(m_records.size()); }
+  std::optional<int32_t> RecordKey(quintptr itemData) const override;
 
  private:
+  friend class CIconComboBoxTestApi;
+
   int m_iconSize = 32;
   int m_extraHeight = 0;
   // Every record handed out as item data, by address.
@@ -171,7 +173,7 @@ class CIconComboBox : public OwnerDrawComboBox {
 
 // Gives each item an integer index in a cell of its own; the cell's address is the
 // item data.
-class CIndexComboBox : public ItemRecordComboBox {
+class CIndexComboBox : public ItemRecordComboBox, public ItemRecordOwner {
   Q_OBJECT
 
  public:
@@ -181,6 +183,7 @@ class CIndexComboBox : public ItemRecordComboBox {
   // Returns the position, or the list's error value (no cell is then kept).
   int AddItem(int32_t index, const char* text);
   void DeleteItem(DeleteItemStruct& item) override;
+  std::optional<int32_t> RecordKey(quintptr itemData) const override;
 
   int CellCount() const { return static_cast<int>(m_cells.size()); }
 

@@ -1,4 +1,5 @@
 #include "controls/combo_boxes.h"
+#include "controls/combo_boxes_test_api.h"
 
 #include <QApplication>
 #include <QImage>
@@ -382,7 +383,7 @@ TEST(ComboRecordsTest, FreedOnceWhicheverWayItemsGo) {
       for (int i = 0; i < 3; ++i) icons.AddItem(i, kRedIcon, "icon item");
       way.remove(icons);
       EXPECT_EQ(icons.count(), way.left);
-      EXPECT_EQ(icons.RecordCount(), way.left);
+      EXPECT_EQ(CIconComboBoxTestApi::RecordCount(icons), way.left);
     }
     {
       CIndexComboBox indexes;
@@ -400,7 +401,7 @@ TEST(ComboRecordsTest, RefusedAddKeepsNothing) {
   icons.setMaxCount(1);
   EXPECT_EQ(icons.AddItem(1, kRedIcon, "one"), 0);
   EXPECT_EQ(icons.AddItem(2, kRedIcon, "two"), CB_ERRSPACE);
-  EXPECT_EQ(icons.RecordCount(), 1);
+  EXPECT_EQ(CIconComboBoxTestApi::RecordCount(icons), 1);
   CIndexComboBox indexes;
   indexes.setMaxCount(0);
   EXPECT_EQ(indexes.AddItem(1, "one"), CB_ERRSPACE);

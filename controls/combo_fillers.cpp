@@ -3,12 +3,10 @@
 #include <QComboBox>
 #include <cstring>
 
-#include "controls/combo_boxes.h"
+#include "controls/combo_list.h"
 #include "controls/local_date.h"
 #include "platform/ui/ansi_text.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/dialog_template.h"
-#include "platform/ui/dialog_window.h"
 
 namespace {
 
@@ -29,31 +27,6 @@ int64_t LastYear(int32_t yearsAhead) {
 }
 
 }  // namespace
-
-bool IsSortedCombo(const QComboBox* combo) {
-  for (QWidget* ancestor = combo->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-    if (const auto* dialog = qobject_cast<const DialogWindow*>(ancestor)) {
-      if (dialog->ControlId(combo) != 0 || dialog->ControlInfo(combo))
-        return (dialog->ControlStyleBits(combo) & ControlStyle::kSort) != 0;
-    }
-  }
-  return false;
-}
-
-int AddComboString(QComboBox* combo, const QString& text) {
-  if (combo->count() >= combo->maxCount()) return CB_ERRSPACE;
-  int position = combo->count();
-  if (IsSortedCombo(combo)) {
-    // After every item that does not sort behind the new text, so equal texts keep
-    // the order they were added in.
-    position = 0;
-    while (position < combo->count() &&
-           QString::compare(combo->itemText(position), text, Qt::CaseInsensitive) <= 0)
-      ++position;
-  }
-  combo->insertItem(position, text);
-  return position;
-}
 
 void FillComboStrings(QComboBox* combo, const char* const* texts) {
   if (!texts) return;

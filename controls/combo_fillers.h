@@ -3,6 +3,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "controls/combo_list.h"
+
 class QComboBox;
 
 // One entry of a value/text list. A list ends with the first entry whose text is
@@ -11,13 +13,6 @@ struct ComboPair {
   int32_t value;
   const char* text;  // Windows-1250
 };
-
-// Adds a text as the platform's list does: at the end, or, when the combo box was
-// given the sort style, at its place in case-insensitive order. Returns the
-// position, or CB_ERRSPACE (-2) when the list is full.
-int AddComboString(QComboBox* combo, const QString& text);
-// Whether the combo box sorts the texts added to it.
-bool IsSortedCombo(const QComboBox* combo);
 
 // Every filler adds with AddComboString and sets item data on the position each
 // add returns. Texts are Windows-1250.

@@ -1,7 +1,6 @@
 #include "controls/dlg_tab_ctrl.h"
 
 #include <QPainter>
-#include <QSet>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <algorithm>
@@ -9,8 +8,8 @@
 
 #include "controls/dialog_helpers.h"
 #include "ddx/my_dialog.h"
+#include "ddx/page_host.h"
 #include "platform/ui/ansi_text.h"
-#include "platform/ui/window_message.h"
 
 namespace {
 
@@ -19,24 +18,6 @@ struct TabItemState {
   bool highlighted = false;
   int image = -1;
 };
-
-// The hosts alive in this process. The page-selecting message names its host by
-// address; only a live host is taken at its word.
-QSet<const DlgCTabCtrl*>& LiveHosts() {
-  static QSet<const DlgCTabCtrl*> hosts;
-  return hosts;
-}
-
-// A MyCDialog's answer to the page-selecting message: ask the host for the
-// page's tab position and run the dialog's hook.
-bool AnswerPageSelecting(MyCDialog* dialog, quintptr wParam, qintptr lParam, qintptr* result) {
-  auto* host = reinterpret_cast<DlgCTabCtrl*>(wParam);
-  if (!LiveHosts().contains(host)) return false;
-  const int32_t pageIndex = static_cast<int32_t>(lParam);
-  dialog->OnPageSelecting(host, pageIndex, host->TabOfPage(pageIndex));
-  if (result) *result = 0;
-  return true;
-}
 
 QString FromAnsi(const char* text) {
   return text ? AnsiToQString(text, std::strlen(text)) : QString();
@@ -58,13 +39,23 @@ void FocusPage(MyCDialog* dialog) {
   dialog->setFocus(Qt::OtherFocusReason);
 }
 
+// Builds the page's window. Building gives the focus to the page's first
+// control, and a hidden control of the active window takes it all the same, so
+// the user would type into a page nobody sees. A page that stays hidden is
+// therefore built disabled, which keeps the focus where it is; the controls'
+// own enabled states are not touched by that.
+void BuildWithoutFocus(MyCDialog* dialog, bool staysHidden) {
+  const bool disable = staysHidden && !dialog->testAttribute(Qt::WA_ForceDisabled);
+  if (disable) dialog->setEnabled(false);
+  dialog->Create();
+  if (disable) dialog->setEnabled(true);
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(TabItemState)
 
 DlgCTabCtrl::DlgCTabCtrl(QWidget* parent) : QWidget(parent), m_tabs(new QTabBar(this)) {
-  LiveHosts().insert(this);
-  MyCDialog::SetPageSelectingHandler(&AnswerPageSelecting);
   m_tabs->setExpanding(false);
   m_tabs->setDrawBase(false);
   m_tabs->setUsesScrollButtons(true);
@@ -73,7 +64,6 @@ DlgCTabCtrl::DlgCTabCtrl(QWidget* parent) : QWidget(parent), m_tabs(new QTabBar(
 }
 
 DlgCTabCtrl::~DlgCTabCtrl() {
-  LiveHosts().remove(this);
   // The page windows end here; the dialog objects stay the caller's and must not
   // go with this widget's children.
   for (const QPointer<MyCDialog>& adopted : std::as_const(m_adopted)) {
@@ -209,7 +199,7 @@ void DlgCTabCtrl::CreatePage(int32_t pageIndex) {
     if (!m_adopted.contains(dialog)) m_adopted.append(dialog);
   }
   dialog->hide();
-  dialog->Create();
+  BuildWithoutFocus(dialog, pageIndex != 0);
   dialog->move(PageOrigin());
   dialog->raise();
   // Inside a page Enter moves to the next control and Esc does nothing.
@@ -236,8 +226,7 @@ void DlgCTabCtrl::DestroyPage(int32_t pageIndex) {
 
 void DlgCTabCtrl::ShowPage(int32_t pageIndex) {
   if (!IsPageIndex(pageIndex)) return;
-  if (QWidget* parent = parentWidget())
-    SendWindowMessage(parent, kMsgPageSelecting, reinterpret_cast<quintptr>(this), pageIndex);
+  SendPageSelecting(parentWidget(), this, *this, pageIndex);
   TabPage& page = m_pages[static_cast<std::size_t>(pageIndex)];
   if (page.m_bCreateOnShow) CreatePage(pageIndex);
   MyCDialog* dialog = page.m_pDialog.data();

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "ddx/page_host.h"
+
 class MyCDialog;
 class QTabBar;
 
@@ -46,7 +48,7 @@ struct TabRect {
 //
 // Page indexes outside 0 to the page count - 1 name no page: selecting one
 // selects the first visible page, and the other operations leave it alone.
-class DlgCTabCtrl : public QWidget {
+class DlgCTabCtrl : public QWidget, public PageHost {
   Q_OBJECT
 
  public:
@@ -83,7 +85,7 @@ class DlgCTabCtrl : public QWidget {
   int32_t FindPageByName(const char* name) const;  // -1 if none
   int32_t FindPageById(int32_t id) const;          // -1 if none
   // The tab position of a page index 0 to 39, else -1.
-  int32_t TabOfPage(int32_t pageIndex) const;
+  int32_t TabOfPage(int32_t pageIndex) const override;
   // The page of a tab position; 0 when no visible page has that position.
   int32_t PageOfTab(int32_t tab) const;
 

@@ -25,6 +25,10 @@ constexpr ControlTemplate kPageControls[] = {
 };
 constexpr DialogTemplate kSmallPage{101, "Small", "MS Sans Serif", 8, 120, 60, 0, kPageControls};
 constexpr DialogTemplate kLargePage{102, "Large", "MS Sans Serif", 8, 200, 90, 0, kPageControls};
+// A page template with the child style, which leaves Enter and Esc to the window
+// around it.
+constexpr DialogTemplate kChildPage{103, "Child", "MS Sans Serif", 8, 120, 60, DialogStyle::kChild,
+                                    kPageControls};
 constexpr DialogTemplate kHostTemplate{100, "Host", "MS Sans Serif", 8, 260, 160,
                                        DialogStyle::kSysMenu, {}};
 
@@ -95,6 +99,14 @@ class DlgCTabCtrlTest : public ::testing::Test {
     return texts;
   }
   bool Shown(int page) const { return m_pages[page]->IsCreated() && !m_pages[page]->isHidden(); }
+  void ShowActive() {
+    m_hostDialog.show();
+    m_hostDialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_hostDialog));
+  }
+  QLineEdit* PageEdit(int page, int id = kEditId) const {
+    return m_pages[static_cast<std::size_t>(page)]->ControlAs<QLineEdit>(id);
+  }
   void ClickTab(int tab) {
     m_hostDialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_hostDialog));
@@ -398,6 +410,51 @@ TEST_F(DlgCTabCtrlTest, RefreshAndLeave) {
   m_tabs->LeaveCurrentPage();
   EXPECT_EQ(m_log, (Log{"shown 1", "hidden 1"}));
   EXPECT_TRUE(Shown(1));  // leaving does not touch the window
+}
+
+// Pages added hidden while the host is on screen leave the focus where the user
+// is typing, and the typing goes on into the page the user sees; a hidden page
+// takes the focus only once it is shown.
+TEST_F(DlgCTabCtrlTest, PagesBuiltHiddenLeaveTheFocus) {
+  ShowActive();
+  Add(1, 0);
+  QLineEdit* typing = PageEdit(0);
+  typing->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), typing);
+
+  Add(1, 0);  // kept: built at once, hidden
+  Add(0, 0);  // kept and without a tab
+  Add(1, 1);
+  m_tabs->CreatePage(3);
+  EXPECT_EQ(QApplication::focusWidget(), typing);
+  QTest::keyClicks(QApplication::focusWidget(), "7");
+  EXPECT_EQ(m_pages[0]->value, 7);
+  for (int page = 1; page <= 3; ++page) {
+    EXPECT_EQ(m_pages[page]->value, 0) << page;
+    EXPECT_TRUE(PageEdit(page)->isEnabled()) << page;
+  }
+
+  m_tabs->SelectPage(1);
+  EXPECT_EQ(QApplication::focusWidget(), PageEdit(1));
+}
+
+// Inside a page Enter moves to the next control and Esc does nothing, whatever
+// the style of the page's template: the host stays open.
+TEST_F(DlgCTabCtrlTest, PageKeyRulesHoldForEveryTemplateStyle) {
+  Add(1, 0, 0, kSmallPage);
+  Add(1, 0, 0, kChildPage);
+  ShowActive();
+  for (int page : {0, 1}) {
+    SCOPED_TRACE(page);
+    m_tabs->SelectPage(page);
+    PageEdit(page)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), PageEdit(page, 1002));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(m_hostDialog.isVisible());
+    EXPECT_TRUE(Shown(page));
+    EXPECT_EQ(QApplication::focusWidget(), PageEdit(page, 1002));
+  }
 }
 
 // A page built while a later tab is selected, before the host was ever shown,

@@ -2,12 +2,13 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSettings>
 #include <QWidget>
-#include <climits>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
+#include "controls/placement_store.h"
+#include "ddx/ddx_text.h"
 #include "platform/ui/ansi_text.h"
 
 namespace {
@@ -17,28 +18,6 @@ namespace {
 constexpr int kMaxValueBytes = 99;
 
 enum class TextForm { Ansi, Wide };
-
-// The per-user store stands in for the current user's registry hive: one file for
-// every sub key, so the values of all programs of the library sit side by side.
-QSettings OpenUserStore() {
-  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kelvo"),
-                   QStringLiteral("registry"));
-}
-
-// The store's key of a value. Sub key levels become groups; a value name is one
-// key, so the separators the store reads as levels are spelled out in it, and the
-// unnamed value gets the name the registry editor shows for it.
-QString StoreKey(const QString& subKey, const QString& valueName) {
-  QString name = valueName;
-  name.replace(QLatin1Char('/'), QStringLiteral("%2F"));
-  name.replace(QLatin1Char('\\'), QStringLiteral("%5C"));
-  if (name.isEmpty()) name = QStringLiteral("(Default)");
-  QString path = subKey;
-  path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  while (path.startsWith(QLatin1Char('/'))) path.remove(0, 1);
-  while (path.endsWith(QLatin1Char('/'))) path.chop(1);
-  return path.isEmpty() ? name : path + QLatin1Char('/') + name;
-}
 
 QString FromAnsi(const char* text) {
   return text ? AnsiToQString(text, std::strlen(text)) : QString();
@@ -66,48 +45,26 @@ bool OverlapsAnyScreen(const QRect& rect) {
   return false;
 }
 
-// Reads one signed decimal number as "%d" does: leading white space, an optional
-// sign, at least one digit. Values beyond the 32-bit range are clamped.
-std::optional<int> ReadNumber(const QString& text, qsizetype& at) {
-  while (at < text.size() && text.at(at).isSpace()) ++at;
-  bool negative = false;
-  qsizetype pos = at;
-  if (pos < text.size() && (text.at(pos) == QLatin1Char('-') || text.at(pos) == QLatin1Char('+'))) {
-    negative = text.at(pos) == QLatin1Char('-');
-    ++pos;
-  }
-  long long value = 0;
-  const qsizetype firstDigit = pos;
-  while (pos < text.size() && text.at(pos) >= QLatin1Char('0') && text.at(pos) <= QLatin1Char('9')) {
-    if (value <= static_cast<long long>(INT_MAX) + 1) value = value * 10 + (text.at(pos).unicode() - '0');
-    ++pos;
-  }
-  if (pos == firstDigit) return std::nullopt;
-  at = pos;
-  if (negative) value = -value;
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
-
 // "%d,%d": a number that cannot be read stays 0, and reading stops there.
 QPoint ParsePosition(const QString& text) {
+  // Characters outside Latin-1 become '?', which no number reader takes.
+  const QByteArray bytes = text.toLatin1();
+  const std::string_view rest(bytes.constData(), static_cast<size_t>(bytes.size()));
   QPoint point;
-  qsizetype at = 0;
-  const std::optional<int> x = ReadNumber(text, at);
+  size_t length = 0;
+  const std::optional<int32_t> x = ddx::ScanDecimal32(rest, &length);
   if (!x) return point;
   point.setX(*x);
-  if (at >= text.size() || text.at(at) != QLatin1Char(',')) return point;
-  ++at;
-  if (const std::optional<int> y = ReadNumber(text, at)) point.setY(*y);
+  if (length >= rest.size() || rest[length] != ',') return point;
+  if (const std::optional<int32_t> y = ddx::ScanDecimal32(rest.substr(length + 1), nullptr)) point.setY(*y);
   return point;
 }
 
 int32_t Save(const QString& subKey, const QString& valueName, const QWidget* window) {
   const QRect rect = window ? ScreenRect(window) : QRect();
-  QSettings store = OpenUserStore();
+  QSettings store = OpenPlacementStore();
   if (!store.isWritable()) return 0;
-  store.setValue(StoreKey(subKey, valueName),
+  store.setValue(PlacementStoreKey(subKey, valueName),
                  QStringLiteral("%1,%2").arg(rect.left()).arg(rect.top()));
   store.sync();
   return 0;
@@ -116,10 +73,11 @@ int32_t Save(const QString& subKey, const QString& valueName, const QWidget* win
 int32_t Restore(const QString& subKey, const QString& valueName, QWidget* window,
                 TextForm form) {
   if (!window) return 0;
-  QSettings store = OpenUserStore();
-  const QVariant value = store.value(StoreKey(subKey, valueName));
+  QSettings store = OpenPlacementStore();
+  const QVariant value = store.value(PlacementStoreKey(subKey, valueName));
   // Only text values are positions; numbers, byte arrays and lists of the same
-  // name are somebody else's.
+  // name are somebody else's. The store keeps the types, in this process and in
+  // any other.
   if (value.metaType().id() != QMetaType::QString) return 0;
   const QString text = value.toString();
   const qsizetype bytes = form == TextForm::Ansi ? QStringToAnsi(text).size() + 1

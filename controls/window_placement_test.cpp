@@ -1,6 +1,8 @@
 #include "controls/window_placement.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
 #include <QSettings>
 #include <QStringList>
@@ -8,6 +10,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include "controls/placement_store.h"
 
 namespace {
 
@@ -26,9 +30,20 @@ class WindowPlacementTest : public ::testing::Test {
     Store().clear();
   }
 
-  static QSettings Store() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kelvo"),
-                     QStringLiteral("registry"));
+  static QSettings Store() { return OpenPlacementStore(); }
+
+  // Runs the store writer, a process of its own, on `folder`; its exit code.
+  static int WriteFromAnotherProcess(const QString& folder, const char* kind) {
+    QProcess writer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Its leaks are none of these tests' business.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    writer.setProcessEnvironment(environment);
+    writer.start(QStringLiteral(KELVO_PLACEMENT_STORE_WRITER),
+                 {folder, QString::fromLatin1(kSubKey), QString::fromLatin1(kValue),
+                  QString::fromLatin1(kind)});
+    if (!writer.waitForFinished(-1) || writer.exitStatus() != QProcess::NormalExit) return -1;
+    return writer.exitCode();
   }
 
   static void PutValue(const QVariant& value) {
@@ -143,6 +158,38 @@ TEST_F(WindowPlacementTest, IgnoresOtherTypesAndMissingValues) {
   EXPECT_EQ(RestoreWindowPos("Software\\Kelvo\\Nothing here", kValue, &window), 0);
   EXPECT_EQ(RestoreWindowPos(kSubKey, "Other window", &window), 0);
   EXPECT_EQ(window.pos(), QPoint(50, 50));
+}
+
+// What another process stored comes back with its type: its position moves the
+// window, and a value of another type under the same name, a number above all,
+// leaves the window alone, as it does in the process that wrote it.
+TEST_F(WindowPlacementTest, ValuesWrittenByAnotherProcessKeepTheirType) {
+  struct Case {
+    const char* kind;
+    int result;
+    QPoint moved;
+  };
+  const Case cases[] = {
+      {"window", 1, {-8, 120}},
+      {"text", 1, {10, 20}},
+      {"number", 0, {}},  // as text, 42 would move the window to 42,0
+      {"bytes", 0, {}},
+      {"list", 0, {}},
+      {"point", 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    // A folder of its own for each case: this process never opened its store.
+    const QString folder = m_folder.filePath(QString::fromLatin1(c.kind));
+    ASSERT_EQ(WriteFromAnotherProcess(folder, c.kind), 0);
+    ASSERT_FALSE(QDir(folder).isEmpty());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+
+    QWidget window;
+    window.setGeometry(50, 50, 100, 60);
+    EXPECT_EQ(RestoreWindowPos(kSubKey, kValue, &window), c.result);
+    EXPECT_EQ(window.pos(), c.result ? c.moved : QPoint(50, 50));
+  }
 }
 
 // A window partly off the screen is restored while some of it overlaps the

@@ -45,14 +45,14 @@ void DDX_Robot::WriteItem(int index, QWidget* control) {
 }
 
 void DDX_Robot::ExchangeRadioGroup(int index, int save) {
-  if (index < 0 || index >= m_nCount || m_pItems[index].m_nKind != RadioGroup) return;
+  if (index < 0 || index >= m_nCount || m_pItems[index].m_nKind != DDX_Kind::RadioGroup) return;
   const int first = index - m_pItems[index].m_nA;
   if (first < 0) return;
   void* const var = m_pItems[index].m_pVar;
   if (save != DdxSave::kToControls) Store<uint8_t>(var, 0xFF);
   const auto shown = Load<int8_t>(var);
-  for (int k = first; k < m_nCount && m_pItems[k].m_nKind == RadioGroup && m_pItems[k].m_nA == k - first;
-       ++k) {
+  for (int k = first;
+       k < m_nCount && m_pItems[k].m_nKind == DDX_Kind::RadioGroup && m_pItems[k].m_nA == k - first; ++k) {
     QWidget* button = FindControl(m_pItems[k].m_nID);
     if (save == DdxSave::kToControls)
       SetCheckState(button, shown == k - first ? 1 : 0);
@@ -65,7 +65,7 @@ void DDX_Robot::SetControlsLocked(DialogWindow* dialog, bool locked) {
   if (!dialog) dialog = m_pDialog;
   if (!dialog) return;
   for (int i = 0; i < m_nCount; ++i) {
-    const int32_t kind = m_pItems[i].m_nKind;
+    const DDX_Kind kind = m_pItems[i].m_nKind;
     QWidget* control = dialog->Control(m_pItems[i].m_nID);
     if (!control || !StepsOf(kind)) continue;
     if (IsEditLike(kind))
@@ -84,54 +84,13 @@ void DDX_Robot::LockControls(DialogWindow* dialog) { SetControlsLocked(dialog, t
 int DDX_Robot::HandleCommand(int id, int code, QWidget* control) {
   const int index = FindItem(id);
   if (index < 0) return 0;
-  const Action action = ActionOf(m_pItems[index].m_nKind, code);
-  if (action == Action::None) return 0;
+  const Take take = TakeOf(m_pItems[index].m_nKind, code);
+  if (!take) return 0;
   if (!control) control = FindControl(id);
   if (!control) return 0;
   const DDX_Item item = m_pItems[index];
-  auto* combo = qobject_cast<QComboBox*>(control);
-  const int selected = combo ? combo->currentIndex() : -1;
-
-  // Whether the row's action ran (a read, a copy or a store), which is what
-  // fires the hook, whether or not a value was accepted.
-  bool changed = false;
-  switch (action) {
-    case Action::None:
-      break;
-    case Action::Read:
-    case Action::ReadValidate:
-      ReadItem(index, control, action == Action::ReadValidate ? 1 : 0);
-      changed = true;
-      break;
-    case Action::TakeItemText: {
-      if (selected < 0) break;
-      const QString text = combo->itemText(selected);
-      const int length = IsWideText(item.m_nKind) ? static_cast<int>(text.size()) : AnsiLength(text);
-      if (length >= item.m_nA) break;
-      StoreVarText(item, text);
-      changed = true;
-      break;
-    }
-    case Action::TakeItemDecimal:
-    case Action::TakeItemHex: {
-      if (selected < 0) break;
-      const QString text = combo->itemText(selected);
-      if (text.size() >= 100) break;
-      const std::string bytes = text.toLatin1().toStdString();
-      if (action == Action::TakeItemDecimal)
-        Store<int32_t>(item.m_pVar, ParseDecimal32(bytes));
-      else
-        Store<uint32_t>(item.m_pVar, ParseHex32(bytes));
-      changed = true;
-      break;
-    }
-    case Action::RadioClick:
-      if (CheckState(control) == 0) break;
-      Store<uint8_t>(item.m_pVar, static_cast<uint8_t>(item.m_nA));
-      changed = true;
-      break;
-  }
-  if (changed && m_bNotify) NotifyChange(id);
+  if (take({*this, index, item, control, qobject_cast<QComboBox*>(control), 0}) && m_bNotify)
+    NotifyChange(id);
   return 0;
 }
 

@@ -74,7 +74,7 @@ DDX_Item* DDX_Robot::NewItem() {
   return &m_pItems[m_nCount++];
 }
 
-DDX_Item* DDX_Robot::AddItem(int id, int32_t kind, void* var) {
+DDX_Item* DDX_Robot::AddItem(int id, DDX_Kind kind, void* var) {
   DDX_Item* item = NewItem();
   if (!item) return nullptr;
   *item = DDX_Item{};
@@ -98,9 +98,9 @@ QWidget* DDX_Robot::FindControl(int id) const {
 
 // --- Registration.
 
-void DDX_Robot::BindText(int id, int32_t kind, void* text, int capacity) {
+void DDX_Robot::BindText(int id, DDX_Kind kind, void* text, int capacity) {
   DDX_Item* item = nullptr;
-  const int existing = kind == EditTextW ? FindItem(id) : -1;
+  const int existing = kind == DDX_Kind::EditTextW ? FindItem(id) : -1;
   if (existing >= 0) {
     // A 16-bit text binding takes over the control's first binding in place.
     item = &m_pItems[existing];
@@ -124,41 +124,77 @@ void DDX_Robot::BindText(int id, int32_t kind, void* text, int capacity) {
   ddx::SetTextLimit(control, capacity - 1);
 }
 
-void DDX_Robot::BindEditText(int id, char* text, int capacity) { BindText(id, EditText, text, capacity); }
-void DDX_Robot::BindEditTextW(int id, char16_t* text, int capacity) { BindText(id, EditTextW, text, capacity); }
-void DDX_Robot::BindRichText(int id, char* text, int capacity) { BindText(id, RichText, text, capacity); }
-void DDX_Robot::BindRichTextW(int id, char16_t* text, int capacity) { BindText(id, RichTextW, text, capacity); }
-void DDX_Robot::BindComboText(int id, char* text, int capacity) { BindText(id, ComboText, text, capacity); }
-void DDX_Robot::BindComboTextW(int id, char16_t* text, int capacity) { BindText(id, ComboTextW, text, capacity); }
-void DDX_Robot::BindComboExact(int id, char* text, int capacity) { BindText(id, ComboExact, text, capacity); }
-void DDX_Robot::BindComboExactW(int id, char16_t* text, int capacity) { BindText(id, ComboExactW, text, capacity); }
+void DDX_Robot::BindEditText(int id, char* text, int capacity) {
+  BindText(id, DDX_Kind::EditText, text, capacity);
+}
+void DDX_Robot::BindEditTextW(int id, char16_t* text, int capacity) {
+  BindText(id, DDX_Kind::EditTextW, text, capacity);
+}
+void DDX_Robot::BindRichText(int id, char* text, int capacity) {
+  BindText(id, DDX_Kind::RichText, text, capacity);
+}
+void DDX_Robot::BindRichTextW(int id, char16_t* text, int capacity) {
+  BindText(id, DDX_Kind::RichTextW, text, capacity);
+}
+void DDX_Robot::BindComboText(int id, char* text, int capacity) {
+  BindText(id, DDX_Kind::ComboText, text, capacity);
+}
+void DDX_Robot::BindComboTextW(int id, char16_t* text, int capacity) {
+  BindText(id, DDX_Kind::ComboTextW, text, capacity);
+}
+void DDX_Robot::BindComboExact(int id, char* text, int capacity) {
+  BindText(id, DDX_Kind::ComboExact, text, capacity);
+}
+void DDX_Robot::BindComboExactW(int id, char16_t* text, int capacity) {
+  BindText(id, DDX_Kind::ComboExactW, text, capacity);
+}
 
-void DDX_Robot::BindComboValue(int id, int32_t kind, void* var) {
+void DDX_Robot::BindComboValue(int id, DDX_Kind kind, void* var) {
   if (DDX_Item* item = AddItem(id, kind, var)) item->m_nWidth = 4;
 }
 
-void DDX_Robot::BindComboIndex(int id, int32_t* var) { BindComboValue(id, ComboIndex, var); }
-void DDX_Robot::BindComboIndex(int id, uint32_t* var) { BindComboValue(id, ComboIndex, var); }
-void DDX_Robot::BindComboNumber(int id, int32_t* var) { BindComboValue(id, ComboNumber, var); }
-void DDX_Robot::BindComboEditNumber(int id, int32_t* var) { BindComboValue(id, ComboEditNumber, var); }
+void DDX_Robot::BindComboIndex(int id, int32_t* var) {
+  BindComboValue(id, DDX_Kind::ComboIndex, var);
+}
+void DDX_Robot::BindComboIndex(int id, uint32_t* var) {
+  BindComboValue(id, DDX_Kind::ComboIndex, var);
+}
+void DDX_Robot::BindComboNumber(int id, int32_t* var) {
+  BindComboValue(id, DDX_Kind::ComboNumber, var);
+}
+void DDX_Robot::BindComboEditNumber(int id, int32_t* var) {
+  BindComboValue(id, DDX_Kind::ComboEditNumber, var);
+}
 void DDX_Robot::BindComboEditNumber(int id, int32_t* var, int32_t minimum, int32_t maximum) {
-  if (DDX_Item* item = AddItem(id, ComboEditNumber, var)) {
+  if (DDX_Item* item = AddItem(id, DDX_Kind::ComboEditNumber, var)) {
     item->m_nA = minimum;
     item->m_nB = maximum;
     item->m_nWidth = 4;
   }
 }
-void DDX_Robot::BindComboEditHex(int id, uint32_t* var) { BindComboValue(id, ComboEditHex, var); }
-void DDX_Robot::BindComboEditHex(int id, int32_t* var) { BindComboValue(id, ComboEditHex, var); }
-void DDX_Robot::BindComboReal(int id, double* var) { BindComboValue(id, ComboReal, var); }
-void DDX_Robot::BindComboHex(int id, uint32_t* var) { BindComboValue(id, ComboHex, var); }
-void DDX_Robot::BindComboHex(int id, int32_t* var) { BindComboValue(id, ComboHex, var); }
-void DDX_Robot::BindComboDataRef(int id, int32_t* var) { BindComboValue(id, ComboDataRef, var); }
-void DDX_Robot::BindComboDataRef(int id, uint32_t* var) { BindComboValue(id, ComboDataRef, var); }
-void DDX_Robot::BindComboData(int id, int32_t* var) { BindComboValue(id, ComboData, var); }
-void DDX_Robot::BindComboData(int id, uint32_t* var) { BindComboValue(id, ComboData, var); }
+void DDX_Robot::BindComboEditHex(int id, uint32_t* var) {
+  BindComboValue(id, DDX_Kind::ComboEditHex, var);
+}
+void DDX_Robot::BindComboEditHex(int id, int32_t* var) {
+  BindComboValue(id, DDX_Kind::ComboEditHex, var);
+}
+void DDX_Robot::BindComboReal(int id, double* var) { BindComboValue(id, DDX_Kind::ComboReal, var); }
+void DDX_Robot::BindComboHex(int id, uint32_t* var) { BindComboValue(id, DDX_Kind::ComboHex, var); }
+void DDX_Robot::BindComboHex(int id, int32_t* var) { BindComboValue(id, DDX_Kind::ComboHex, var); }
+void DDX_Robot::BindComboDataRef(int id, int32_t* var) {
+  BindComboValue(id, DDX_Kind::ComboDataRef, var);
+}
+void DDX_Robot::BindComboDataRef(int id, uint32_t* var) {
+  BindComboValue(id, DDX_Kind::ComboDataRef, var);
+}
+void DDX_Robot::BindComboData(int id, int32_t* var) {
+  BindComboValue(id, DDX_Kind::ComboData, var);
+}
+void DDX_Robot::BindComboData(int id, uint32_t* var) {
+  BindComboValue(id, DDX_Kind::ComboData, var);
+}
 
-void DDX_Robot::BindComboTextPair(int id, int32_t kind, int32_t* var, void* text, int capacity) {
+void DDX_Robot::BindComboTextPair(int id, DDX_Kind kind, int32_t* var, void* text, int capacity) {
   if (DDX_Item* item = AddItem(id, kind, var)) {
     item->m_pText = text;
     item->m_nB = capacity;
@@ -166,19 +202,19 @@ void DDX_Robot::BindComboTextPair(int id, int32_t kind, int32_t* var, void* text
 }
 
 void DDX_Robot::BindComboIndexText(int id, int32_t* var, char* text, int capacity) {
-  BindComboTextPair(id, ComboIndexText, var, text, capacity);
+  BindComboTextPair(id, DDX_Kind::ComboIndexText, var, text, capacity);
 }
 void DDX_Robot::BindComboDataText(int id, int32_t* var, char* text, int capacity) {
-  BindComboTextPair(id, ComboDataText, var, text, capacity);
+  BindComboTextPair(id, DDX_Kind::ComboDataText, var, text, capacity);
 }
 void DDX_Robot::BindComboDataTextW(int id, int32_t* var, char16_t* text, int capacity) {
-  BindComboTextPair(id, ComboDataTextW, var, text, capacity);
+  BindComboTextPair(id, DDX_Kind::ComboDataTextW, var, text, capacity);
 }
 
 void DDX_Robot::BindNumber(int id, void* var, uint32_t marker, int width, int32_t minimum,
                            int32_t maximum, uint32_t options) {
   if (width != 4 && width != 8) return;
-  DDX_Item* item = AddItem(id, EditNumber, var);
+  DDX_Item* item = AddItem(id, DDX_Kind::EditNumber, var);
   if (!item) return;
   item->m_nA = minimum;
   item->m_nB = maximum;
@@ -225,7 +261,7 @@ void DDX_Robot::BindEditHex(int id, int32_t* var, int32_t minimum, int32_t maxim
 }
 void DDX_Robot::BindEditHex(int id, uint32_t* var, int32_t minimum, int32_t maximum,
                             uint32_t options) {
-  DDX_Item* item = AddItem(id, EditHex, var);
+  DDX_Item* item = AddItem(id, DDX_Kind::EditHex, var);
   if (!item) return;
   item->m_nA = minimum;
   item->m_nB = maximum;
@@ -242,7 +278,7 @@ void DDX_Robot::BindEditReal(int id, double* var, uint32_t options) {
 }
 void DDX_Robot::BindEditReal(int id, double* var, const char* format, double minimum,
                              double maximum, uint32_t options) {
-  DDX_Item* item = AddItem(id, EditReal, var);
+  DDX_Item* item = AddItem(id, DDX_Kind::EditReal, var);
   if (!item) return;
   item->m_pFormat = format;
   item->m_dMin = minimum;
@@ -251,7 +287,7 @@ void DDX_Robot::BindEditReal(int id, double* var, const char* format, double min
 }
 
 void DDX_Robot::BindEditDate(int id, DDX_Date* var) {
-  if (AddItem(id, EditDate, var)) ddx::SetTextLimit(FindControl(id), 10);
+  if (AddItem(id, DDX_Kind::EditDate, var)) ddx::SetTextLimit(FindControl(id), 10);
 }
 
 // The byte a 32-bit variable is cut to: its least significant one.
@@ -262,12 +298,12 @@ static void* LowByte(void* var32) {
 
 void DDX_Robot::BindCheckLowByte(int id, void* var32) {
   ddx::Store<uint32_t>(var32, ddx::Load<uint32_t>(var32) & 0xFFu);
-  AddItem(id, CheckByte, LowByte(var32));
+  AddItem(id, DDX_Kind::CheckByte, LowByte(var32));
 }
 
-void DDX_Robot::BindCheck(int id, uint8_t* var) { AddItem(id, CheckByte, var); }
-void DDX_Robot::BindCheck(int id, int8_t* var) { AddItem(id, CheckByte, var); }
-void DDX_Robot::BindCheck(int id, char* var) { AddItem(id, CheckByte, var); }
+void DDX_Robot::BindCheck(int id, uint8_t* var) { AddItem(id, DDX_Kind::CheckByte, var); }
+void DDX_Robot::BindCheck(int id, int8_t* var) { AddItem(id, DDX_Kind::CheckByte, var); }
+void DDX_Robot::BindCheck(int id, char* var) { AddItem(id, DDX_Kind::CheckByte, var); }
 void DDX_Robot::BindCheck(int id, uint32_t* var) { BindCheckLowByte(id, var); }
 void DDX_Robot::BindCheck(int id, int32_t* var) { BindCheckLowByte(id, var); }
 
@@ -280,7 +316,7 @@ void DDX_Robot::RegisterRadioGroup(int firstId, void* var8) {
   for (QWidget* control = start; control; control = m_pDialog->NextSibling(control)) {
     if (control != start && (m_pDialog->ControlStyleBits(control) & ControlStyle::kGroup)) break;
     if (!m_pDialog->IsRadioButton(control)) continue;
-    DDX_Item* item = AddItem(m_pDialog->ControlId(control), RadioGroup, var8);
+    DDX_Item* item = AddItem(m_pDialog->ControlId(control), DDX_Kind::RadioGroup, var8);
     if (!item) return;
     item->m_nA = index++;
   }
@@ -299,19 +335,23 @@ void DDX_Robot::BindRadioGroup(int firstId, uint32_t* var) {
 
 void DDX_Robot::BindCheckSpace(int id, char* var) {
   if (*var != ' ' && *var != '1') *var = ' ';
-  AddItem(id, CheckSpace, var);
+  AddItem(id, DDX_Kind::CheckSpace, var);
 }
 
 void DDX_Robot::BindCheckDigit(int id, char* var) {
   if (*var != '0' && *var != '1') *var = '0';
-  AddItem(id, CheckDigit, var);
+  AddItem(id, DDX_Kind::CheckDigit, var);
 }
 
 void DDX_Robot::BindCheckBit(int id, uint32_t* var, int bit) {
-  if (DDX_Item* item = AddItem(id, CheckBit, var)) item->m_nOptions = static_cast<uint32_t>(bit) & 31u;
+  if (DDX_Item* item = AddItem(id, DDX_Kind::CheckBit, var)) item->m_nOptions = static_cast<uint32_t>(bit) & 31u;
 }
 
-void DDX_Robot::BindPickerDate(int id, DDX_Date* var) { AddItem(id, PickerDate, var); }
-void DDX_Robot::BindPickerTimestamp(int id, DDX_SqlTimestamp* var) { AddItem(id, PickerTimestamp, var); }
-void DDX_Robot::BindPickerSqlDate(int id, DDX_SqlDate* var) { AddItem(id, PickerSqlDate, var); }
-void DDX_Robot::BindIpAddress(int id, uint32_t* var) { AddItem(id, IpAddress, var); }
+void DDX_Robot::BindPickerDate(int id, DDX_Date* var) { AddItem(id, DDX_Kind::PickerDate, var); }
+void DDX_Robot::BindPickerTimestamp(int id, DDX_SqlTimestamp* var) {
+  AddItem(id, DDX_Kind::PickerTimestamp, var);
+}
+void DDX_Robot::BindPickerSqlDate(int id, DDX_SqlDate* var) {
+  AddItem(id, DDX_Kind::PickerSqlDate, var);
+}
+void DDX_Robot::BindIpAddress(int id, uint32_t* var) { AddItem(id, DDX_Kind::IpAddress, var); }

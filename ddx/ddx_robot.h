@@ -176,12 +176,9 @@ class DDX_Robot {
 
   // --- Inspection.
   int Count() const { return m_nCount; }
-  int Capacity() const { return m_nCapacity; }
   const DDX_Item& Item(int index) const { return m_pItems[index]; }
   // The index of the first binding of the control, or -1.
   int FindItem(int id) const;
-  int HookId() const { return m_nHookId; }
-  bool InHook() const { return m_bInHook != 0; }
   bool EnterNext() const { return m_bEnterNext != 0; }
   bool IgnoreCancel() const { return m_bIgnoreCancel != 0; }
   int EnterKeyCount() const { return m_nEnterKeys; }
@@ -190,6 +187,8 @@ class DDX_Robot {
   static constexpr int kGrowth = 10;
 
  protected:
+  friend class DdxRobotTestApi;
+
   QPointer<DialogWindow> m_pDialog;          // the dialog whose controls are bound
   std::unique_ptr<DDX_Item[]> m_pItems;      // m_nCapacity slots, m_nCount in use
   int32_t m_nCount = 0;
@@ -206,12 +205,12 @@ class DDX_Robot {
   // Hands out a fresh slot at index m_nCount, growing the table by kGrowth
   // slots when it is full; nullptr when it cannot grow.
   DDX_Item* NewItem();
-  DDX_Item* AddItem(int id, int32_t kind, void* var);
+  DDX_Item* AddItem(int id, DDX_Kind kind, void* var);
   QWidget* FindControl(int id) const;
   bool DialogAlive() const;
-  void BindText(int id, int32_t kind, void* text, int capacity);
-  void BindComboValue(int id, int32_t kind, void* var);
-  void BindComboTextPair(int id, int32_t kind, int32_t* var, void* text, int capacity);
+  void BindText(int id, DDX_Kind kind, void* text, int capacity);
+  void BindComboValue(int id, DDX_Kind kind, void* var);
+  void BindComboTextPair(int id, DDX_Kind kind, int32_t* var, void* text, int capacity);
   void BindCheckLowByte(int id, void* var32);
   void RegisterRadioGroup(int firstId, void* var8);
   void WriteItem(int index, QWidget* control);

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "ddx/ddx_access.h"
+#include "ddx/ddx_robot_test_api.h"
 #include "ddx/ddx_test_dialog.h"
 #include "platform/ui/ansi_text.h"
 #include "platform/ui/controls.h"
@@ -20,6 +21,7 @@
 namespace {
 
 using ddx_test::MessageBoxAnswerer;
+using ddx_test::RecordCombo;
 using ddx_test::TestDialog;
 
 class RobotTest : public testing::Test {
@@ -138,9 +140,9 @@ TEST_F(RobotTest, EditTextWReplacesFirstBinding) {
   dialog.BindEditNumber(101, &m);
   dialog.BindEditTextW(101, text, 10);
   ASSERT_EQ(dialog.Count(), 3);
-  EXPECT_EQ(dialog.Item(0).m_nKind, EditTextW);
+  EXPECT_EQ(dialog.Item(0).m_nKind, DDX_Kind::EditTextW);
   EXPECT_EQ(dialog.Item(0).m_pVar, text);
-  EXPECT_EQ(dialog.Item(2).m_nKind, EditNumber);
+  EXPECT_EQ(dialog.Item(2).m_nKind, DDX_Kind::EditNumber);
   dialog.BindEditTextW(170, text, 10);
   EXPECT_EQ(dialog.Count(), 4);
 }
@@ -190,7 +192,7 @@ TEST_F(RobotTest, RadioGroupRegistration) {
   const int ids[] = {140, 141, 142};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(dialog.Item(i).m_nID, ids[i]);
-    EXPECT_EQ(dialog.Item(i).m_nKind, RadioGroup);
+    EXPECT_EQ(dialog.Item(i).m_nKind, DDX_Kind::RadioGroup);
     EXPECT_EQ(dialog.Item(i).m_nA, i);
   }
   // Starting at a control that is not a radio button still binds the buttons
@@ -206,9 +208,9 @@ TEST_F(RobotTest, RadioGroupRegistration) {
 TEST_F(RobotTest, TableGrowsByTen) {
   int32_t vars[11] = {};
   for (int i = 0; i < 10; ++i) dialog.BindEditNumber(1095, &vars[i], -i, i, 0);
-  EXPECT_EQ(dialog.Capacity(), 10);
+  EXPECT_EQ(DdxRobotTestApi::Capacity(dialog), 10);
   dialog.BindEditNumber(1095, &vars[10]);
-  EXPECT_EQ(dialog.Capacity(), 20);
+  EXPECT_EQ(DdxRobotTestApi::Capacity(dialog), 20);
   EXPECT_EQ(dialog.Count(), 11);
   for (int i = 0; i < 10; ++i) {
     EXPECT_EQ(dialog.Item(i).m_pVar, &vars[i]);
@@ -356,14 +358,11 @@ TEST_F(RobotTest, ComboSelectionForms) {
 // The data search replaces a value the list does not offer by the first
 // item's value; an empty list gives 0 and no selection.
 TEST_F(RobotTest, DataSearch) {
-  struct Record {
-    int32_t key;
-    const char* name;
-  } records[] = {{10, "ten"}, {20, "twenty"}, {30, "thirty"}};
+  RecordCombo* records = dialog.Records();
+  ASSERT_NE(records, nullptr);
   for (int id : {115, 116, 118, 119}) {
     if (id == 115) {
-      SetItemData(id, {reinterpret_cast<quintptr>(&records[0]), reinterpret_cast<quintptr>(&records[1]),
-                       reinterpret_cast<quintptr>(&records[2])});
+      SetItemData(id, {records->Hand(10), records->Hand(20), records->Hand(30)});
     } else {
       SetItemData(id, {10, 20, 30});
     }
@@ -397,6 +396,32 @@ TEST_F(RobotTest, DataSearch) {
   dialog.Exchange(0, 116);
   EXPECT_EQ(data, 0);
   EXPECT_EQ(Combo(116)->currentIndex(), -1);
+}
+
+// The record kind follows only addresses its combo box handed out as records:
+// a combo box filled with value/text pairs, or an item pointing to a record of
+// the caller's, reads as an item whose data cannot be read.
+TEST_F(RobotTest, DataRefReadsOnlyHandedOutRecords) {
+  ShowActive();
+  SetItemData(116, {10, 20, 30});  // plain values, not addresses
+  int32_t pairs = 20;
+  dialog.BindComboDataRef(116, &pairs);
+  dialog.Exchange(0, 116);
+  EXPECT_EQ(Combo(116)->currentIndex(), 0);
+  EXPECT_EQ(pairs, 0);
+  QTest::keyClick(Combo(116), Qt::Key_Down);  // the user's pick stores its index
+  EXPECT_EQ(Combo(116)->currentIndex(), 1);
+  EXPECT_EQ(pairs, 1);
+
+  RecordCombo* records = dialog.Records();
+  ASSERT_NE(records, nullptr);
+  int32_t callersRecord = 20;
+  SetItemData(115, {reinterpret_cast<quintptr>(&callersRecord), records->Hand(30)});
+  int32_t ref = 20;
+  dialog.BindComboDataRef(115, &ref);
+  dialog.Exchange(0, 115);
+  EXPECT_EQ(Combo(115)->currentIndex(), 0);
+  EXPECT_EQ(ref, 0);
 }
 
 // Check boxes, radio groups, pickers and the IP address control.
@@ -612,11 +637,9 @@ TEST_F(RobotTest, ComboEditNumberClamps) {
 
 // Combo selections by the user are taken back for every selection kind.
 TEST_F(RobotTest, ComboSelectionsTakenBack) {
-  struct Record {
-    int32_t key;
-  } records[] = {{100}, {200}, {300}};
-  SetItemData(115, {reinterpret_cast<quintptr>(&records[0]), reinterpret_cast<quintptr>(&records[1]),
-                    reinterpret_cast<quintptr>(&records[2])});
+  RecordCombo* records = dialog.Records();
+  ASSERT_NE(records, nullptr);
+  SetItemData(115, {records->Hand(100), records->Hand(200), records->Hand(300)});
   for (int id : {116, 118, 119}) SetItemData(id, {10, 20, 30});
   char text[10] = {};
   char16_t textW[10] = {};
@@ -813,8 +836,8 @@ TEST_F(RobotTest, HookDoesNotFireInsideItself) {
   dialog.BindEditNumber(1095, &a);
   dialog.BindEditNumber(1088, &b);
   dialog.onHook = [&](int id) {
-    EXPECT_TRUE(dialog.InHook());
-    EXPECT_EQ(dialog.HookId(), id);
+    EXPECT_TRUE(DdxRobotTestApi::InHook(dialog));
+    EXPECT_EQ(DdxRobotTestApi::HookId(dialog), id);
     if (id == 1095) {
       b = a * 2;
       a = 777;  // must not be written over the user's typing
@@ -825,8 +848,8 @@ TEST_F(RobotTest, HookDoesNotFireInsideItself) {
   EXPECT_EQ(dialog.hooks, std::vector<int>{1095});
   EXPECT_EQ(Edit(1088)->text(), "42");
   EXPECT_EQ(Edit(1095)->text(), "21");
-  EXPECT_FALSE(dialog.InHook());
-  EXPECT_EQ(dialog.HookId(), 0);
+  EXPECT_FALSE(DdxRobotTestApi::InHook(dialog));
+  EXPECT_EQ(DdxRobotTestApi::HookId(dialog), 0);
 }
 
 // Exchange with validation reads every binding and refuses bad values with

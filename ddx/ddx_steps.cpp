@@ -7,6 +7,7 @@
 #include "ddx/ddx_access.h"
 #include "ddx/ddx_robot.h"
 #include "ddx/ddx_text.h"
+#include "ddx/item_records.h"
 #include "platform/ui/ansi_text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/notify_codes.h"
@@ -31,9 +32,9 @@ std::string LatinBytes(const QString& text) { return text.toLatin1().toStdString
 // as 5 in 10 to 99).
 QString RefusalMessage(const DDX_Item& item) {
   switch (item.m_nKind) {
-    case EditHex: return RangeMessageHex(item.m_nA, item.m_nB);
-    case EditReal: return RangeMessageReal(item.m_dMin, item.m_dMax);
-    case EditDate: return DateMessage();
+    case DDX_Kind::EditHex: return RangeMessageHex(item.m_nA, item.m_nB);
+    case DDX_Kind::EditReal: return RangeMessageReal(item.m_dMin, item.m_dMax);
+    case DDX_Kind::EditDate: return DateMessage();
     default: return RangeMessageDecimal(item.m_nA, item.m_nB);
   }
 }
@@ -61,7 +62,7 @@ void WriteIndex(const StepArgs& a) {
 
 void ReadIndex(const StepArgs& a) {
   Store<int32_t>(a.item.m_pVar, a.combo ? a.combo->currentIndex() : -1);
-  if (a.item.m_nKind == ComboIndexText) StoreAnsi(a.item.m_pText, a.item.m_nB, ControlText(a.control));
+  if (a.item.m_nKind == DDX_Kind::ComboIndexText) StoreAnsi(a.item.m_pText, a.item.m_nB, ControlText(a.control));
 }
 
 // Selects the first item whose text reads as the variable (kinds 8, 11, 12) or
@@ -71,17 +72,17 @@ void WriteComboMatch(const StepArgs& a) {
   const DDX_Item& item = a.item;
   std::function<bool(const QString&)> matches;
   switch (item.m_nKind) {
-    case ComboNumber:
+    case DDX_Kind::ComboNumber:
       matches = [wanted = Load<int32_t>(item.m_pVar)](const QString& text) {
         return ParseDecimal32(LatinBytes(text)) == wanted;
       };
       break;
-    case ComboReal:
+    case DDX_Kind::ComboReal:
       matches = [wanted = Load<double>(item.m_pVar)](const QString& text) {
         return ParseReal(LatinBytes(text)) == wanted;
       };
       break;
-    case ComboHex:
+    case DDX_Kind::ComboHex:
       matches = [wanted = Load<uint32_t>(item.m_pVar)](const QString& text) {
         return ParseHex32(LatinBytes(text)) == wanted;
       };
@@ -96,14 +97,15 @@ void WriteComboMatch(const StepArgs& a) {
 }
 
 // The value a combo item stands for in the data kinds: the item data itself,
-// or for kind 15 the 32-bit key at the start of the record it points to.
-// Nothing when the data cannot be read or points to no record.
+// or for kind 15 the key of the record it points to. Nothing when the data
+// cannot be read or names no record: only a control that handed a record out
+// can vouch for the address, so data of any other control is never followed.
 std::optional<int32_t> ItemValue(const DDX_Item& item, const QComboBox* combo, int index) {
   const std::optional<quintptr> data = ReadItemData(combo, index);
   if (!data) return std::nullopt;
-  if (item.m_nKind != ComboDataRef) return static_cast<int32_t>(*data);
-  if (*data == 0) return std::nullopt;
-  return Load<int32_t>(reinterpret_cast<const void*>(*data));
+  if (item.m_nKind != DDX_Kind::ComboDataRef) return static_cast<int32_t>(*data);
+  const auto* owner = dynamic_cast<const ItemRecordOwner*>(combo);
+  return owner ? owner->RecordKey(*data) : std::nullopt;
 }
 
 // Selects the item whose value is the variable; a value the list does not
@@ -127,15 +129,15 @@ void WriteDataSearch(const StepArgs& a) {
     SelectIndex(a.combo, 0);
     Store<int32_t>(item.m_pVar, first.value_or(0));
   }
-  if (item.m_nKind == ComboDataTextW) StoreWide(item.m_pText, item.m_nB, a.combo->currentText());
+  if (item.m_nKind == DDX_Kind::ComboDataTextW) StoreWide(item.m_pText, item.m_nB, a.combo->currentText());
 }
 
 void ReadData(const StepArgs& a) {
   const int selected = a.combo ? a.combo->currentIndex() : -1;
   if (selected < 0) return;
   Store<int32_t>(a.item.m_pVar, ItemValue(a.item, a.combo, selected).value_or(selected));
-  if (a.item.m_nKind == ComboDataText) StoreAnsi(a.item.m_pText, a.item.m_nB, ControlText(a.control));
-  if (a.item.m_nKind == ComboDataTextW) StoreWide(a.item.m_pText, a.item.m_nB, ControlText(a.control));
+  if (a.item.m_nKind == DDX_Kind::ComboDataText) StoreAnsi(a.item.m_pText, a.item.m_nB, ControlText(a.control));
+  if (a.item.m_nKind == DDX_Kind::ComboDataTextW) StoreWide(a.item.m_pText, a.item.m_nB, ControlText(a.control));
 }
 
 // --- Numbers.
@@ -247,11 +249,11 @@ struct YearMonthDay {
 
 YearMonthDay PickerVarDate(const DDX_Item& item) {
   switch (item.m_nKind) {
-    case PickerDate: {
+    case DDX_Kind::PickerDate: {
       const auto date = Load<DDX_Date>(item.m_pVar);
       return {date.year, date.month, date.day};
     }
-    case PickerTimestamp: {
+    case DDX_Kind::PickerTimestamp: {
       const auto stamp = Load<DDX_SqlTimestamp>(item.m_pVar);
       return {stamp.year, stamp.month, stamp.day};
     }
@@ -282,10 +284,10 @@ void ReadPicker(const StepArgs& a) {
   const auto month = static_cast<uint16_t>(date.isValid() ? date.month() : 0);
   const auto day = static_cast<uint16_t>(date.isValid() ? date.day() : 0);
   switch (a.item.m_nKind) {
-    case PickerDate:
+    case DDX_Kind::PickerDate:
       Store(a.item.m_pVar, DDX_Date{static_cast<uint8_t>(day), static_cast<uint8_t>(month), year});
       break;
-    case PickerTimestamp:
+    case DDX_Kind::PickerTimestamp:
       Store(a.item.m_pVar, DDX_SqlTimestamp{year, month, day, {}});
       break;
     default:
@@ -312,7 +314,7 @@ void WriteCheckChar(const StepArgs& a) {
 
 // '1' checked; ' ' (kind 26) or '0' (kind 27) not checked.
 void ReadCheckChar(const StepArgs& a) {
-  const char unchecked = a.item.m_nKind == CheckSpace ? ' ' : '0';
+  const char unchecked = a.item.m_nKind == DDX_Kind::CheckSpace ? ' ' : '0';
   Store<char>(a.item.m_pVar, CheckState(a.control) != 0 ? '1' : unchecked);
 }
 
@@ -339,9 +341,69 @@ void ReadIp(const StepArgs& a) {
   if (auto* ip = qobject_cast<IpAddressControl*>(a.control)) Store<uint32_t>(a.item.m_pVar, ip->Address());
 }
 
-constexpr Action N = Action::None;
-constexpr Action R = Action::Read;
-constexpr Action V = Action::ReadValidate;
+// --- What the notifications take.
+
+bool TakeRead(const StepArgs& a) {
+  a.robot.ReadItem(a.index, a.control, 0);
+  return true;
+}
+
+bool TakeReadValidate(const StepArgs& a) {
+  a.robot.ReadItem(a.index, a.control, 1);
+  return true;
+}
+
+// Kinds 5 and 6: the picked item's text, when it fits the variable with its
+// terminating zero.
+bool TakeItemText(const StepArgs& a) {
+  const int selected = a.combo ? a.combo->currentIndex() : -1;
+  if (selected < 0) return false;
+  const QString text = a.combo->itemText(selected);
+  const int length = IsWideText(a.item.m_nKind) ? static_cast<int>(text.size()) : AnsiLength(text);
+  if (length >= a.item.m_nA) return false;
+  StoreVarText(a.item, text);
+  return true;
+}
+
+// The picked item's text as a number reads from a buffer of this many
+// characters; a longer text is not taken.
+constexpr int kItemNumberBuffer = 100;
+
+std::optional<std::string> PickedNumberText(const StepArgs& a) {
+  const int selected = a.combo ? a.combo->currentIndex() : -1;
+  if (selected < 0) return std::nullopt;
+  const QString text = a.combo->itemText(selected);
+  if (text.size() >= kItemNumberBuffer) return std::nullopt;
+  return LatinBytes(text);
+}
+
+// Kind 9: the picked item's text read as a decimal number.
+bool TakeItemDecimal(const StepArgs& a) {
+  const std::optional<std::string> text = PickedNumberText(a);
+  if (!text) return false;
+  Store<int32_t>(a.item.m_pVar, ParseDecimal32(*text));
+  return true;
+}
+
+// Kind 10: the picked item's text read as a hexadecimal number.
+bool TakeItemHex(const StepArgs& a) {
+  const std::optional<std::string> text = PickedNumberText(a);
+  if (!text) return false;
+  Store<uint32_t>(a.item.m_pVar, ParseHex32(*text));
+  return true;
+}
+
+// A click on a radio button of a group stores the button's index when it is
+// checked.
+bool TakeRadioClick(const StepArgs& a) {
+  if (CheckState(a.control) == 0) return false;
+  Store<uint8_t>(a.item.m_pVar, static_cast<uint8_t>(a.item.m_nA));
+  return true;
+}
+
+constexpr Take N = nullptr;
+constexpr Take R = TakeRead;
+constexpr Take V = TakeReadValidate;
 
 // Indexed by kind number; row 0 is no kind. Columns after the two steps:
 // EN_CHANGE, EN_KILLFOCUS, CBN_EDITCHANGE, CBN_SELCHANGE, BN_CLICKED.
@@ -351,12 +413,12 @@ const KindSteps kKindSteps[kLastDdxKind + 1] = {
     /* 2 EditTextW       */ {WriteText, ReadText, R, N, N, N, N},
     /* 3 RichText        */ {WriteText, ReadText, R, N, N, N, N},
     /* 4 RichTextW       */ {WriteText, ReadText, R, N, N, N, N},
-    /* 5 ComboText       */ {WriteText, ReadText, N, N, R, Action::TakeItemText, N},
-    /* 6 ComboTextW      */ {WriteText, ReadText, N, N, R, Action::TakeItemText, N},
+    /* 5 ComboText       */ {WriteText, ReadText, N, N, R, TakeItemText, N},
+    /* 6 ComboTextW      */ {WriteText, ReadText, N, N, R, TakeItemText, N},
     /* 7 ComboIndex      */ {WriteIndex, ReadIndex, N, N, N, R, N},
     /* 8 ComboNumber     */ {WriteComboMatch, ReadClampedNumber, N, N, N, R, N},
-    /* 9 ComboEditNumber */ {WriteDecimal, ReadClampedNumber, N, N, R, Action::TakeItemDecimal, N},
-    /* 10 ComboEditHex   */ {WriteHex, ReadHexValue, N, N, R, Action::TakeItemHex, N},
+    /* 9 ComboEditNumber */ {WriteDecimal, ReadClampedNumber, N, N, R, TakeItemDecimal, N},
+    /* 10 ComboEditHex   */ {WriteHex, ReadHexValue, N, N, R, TakeItemHex, N},
     /* 11 ComboReal      */ {WriteComboMatch, ReadComboReal, N, N, N, R, N},
     /* 12 ComboHex       */ {WriteComboMatch, ReadHexValue, N, N, N, R, N},
     /* 13 ComboExact     */ {WriteComboMatch, ReadText, N, N, N, R, N},
@@ -371,7 +433,7 @@ const KindSteps kKindSteps[kLastDdxKind + 1] = {
     /* 22 EditReal       */ {WriteReal, ReadEditReal, R, V, N, N, N},
     /* 23 EditDate       */ {WriteDate, ReadEditDate, R, V, N, N, N},
     /* 24 CheckByte      */ {WriteCheckByte, ReadCheckByte, N, N, N, N, R},
-    /* 25 RadioGroup     */ {WriteRadio, ReadRadio, N, N, N, N, Action::RadioClick},
+    /* 25 RadioGroup     */ {WriteRadio, ReadRadio, N, N, N, N, TakeRadioClick},
     /* 26 CheckSpace     */ {WriteCheckChar, ReadCheckChar, N, N, N, N, R},
     /* 27 CheckDigit     */ {WriteCheckChar, ReadCheckChar, N, N, N, N, R},
     /* 28 CheckBit       */ {WriteCheckBit, ReadCheckBit, N, N, N, N, R},
@@ -384,30 +446,33 @@ const KindSteps kKindSteps[kLastDdxKind + 1] = {
 
 }  // namespace
 
-const KindSteps* StepsOf(int32_t kind) {
-  if (kind < kFirstDdxKind || kind > kLastDdxKind) return nullptr;
-  return &kKindSteps[kind];
+const KindSteps* StepsOf(DDX_Kind kind) {
+  const auto number = static_cast<int32_t>(kind);
+  if (number < kFirstDdxKind || number > kLastDdxKind) return nullptr;
+  return &kKindSteps[number];
 }
 
-Action ActionOf(int32_t kind, int code) {
+Take TakeOf(DDX_Kind kind, int code) {
   const KindSteps* steps = StepsOf(kind);
-  if (!steps) return Action::None;
+  if (!steps) return nullptr;
   switch (code) {
     case EN_CHANGE: return steps->onChange;
     case EN_KILLFOCUS: return steps->onKillFocus;
     case CBN_EDITCHANGE: return steps->onEditChange;
     case CBN_SELCHANGE: return steps->onSelChange;
     case BN_CLICKED: return steps->onClicked;
-    default: return Action::None;
+    default: return nullptr;
   }
 }
 
-bool IsEditLike(int32_t kind) {
+bool IsEditLike(DDX_Kind kind) {
+  using enum DDX_Kind;
   return (kind >= EditText && kind <= RichTextW) || (kind >= EditNumber && kind <= EditDate) ||
          kind == IpAddress;
 }
 
-bool IsWideText(int32_t kind) {
+bool IsWideText(DDX_Kind kind) {
+  using enum DDX_Kind;
   return kind == EditTextW || kind == RichTextW || kind == ComboTextW || kind == ComboExactW;
 }
 

@@ -14,9 +14,6 @@ class QWidget;
 // each taken notification does. Used by the engine only.
 namespace ddx {
 
-// What a control notification does to a binding.
-enum class Action { None, Read, ReadValidate, TakeItemText, TakeItemDecimal, TakeItemHex, RadioClick };
-
 // One step's arguments. `item` is a copy: a step may run the engine again
 // (setting a text reads it back at once; a message runs a nested loop), which
 // can move the binding table.
@@ -30,27 +27,31 @@ struct StepArgs {
 };
 
 using Step = void (*)(const StepArgs&);
+// What a notification does to its binding. Returns whether it ran (a read, a
+// copy or a store), which is what fires the change hook, whether or not a
+// value was accepted.
+using Take = bool (*)(const StepArgs&);
 
 struct KindSteps {
   Step write;
   Step read;
-  // The action of each notification the engine takes, in this order:
-  // EN_CHANGE, EN_KILLFOCUS, CBN_EDITCHANGE, CBN_SELCHANGE, BN_CLICKED.
-  Action onChange;
-  Action onKillFocus;
-  Action onEditChange;
-  Action onSelChange;
-  Action onClicked;
+  // What each notification the engine takes does, in this order: EN_CHANGE,
+  // EN_KILLFOCUS, CBN_EDITCHANGE, CBN_SELCHANGE, BN_CLICKED; nullptr for none.
+  Take onChange;
+  Take onKillFocus;
+  Take onEditChange;
+  Take onSelChange;
+  Take onClicked;
 };
 
 // The steps of a kind, or nullptr for a number outside 1 to 32.
-const KindSteps* StepsOf(int32_t kind);
-// The action of a notification code for a kind; None for codes not taken.
-Action ActionOf(int32_t kind, int code);
+const KindSteps* StepsOf(DDX_Kind kind);
+// What a notification code does for a kind; nullptr for codes not taken.
+Take TakeOf(DDX_Kind kind, int code);
 
 // Kinds whose controls are edits: locked by making them read-only.
-bool IsEditLike(int32_t kind);
-bool IsWideText(int32_t kind);
+bool IsEditLike(DDX_Kind kind);
+bool IsWideText(DDX_Kind kind);
 void StoreVarText(const DDX_Item& item, const QString& text);
 
 }  // namespace ddx

@@ -4,12 +4,16 @@
 // tests and its benchmark.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
+#include "ddx/item_records.h"
 #include "ddx/my_dialog.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/notify_codes.h"
@@ -71,6 +75,29 @@ inline const ControlTemplate kControls[] = {
 inline const DialogTemplate kTemplate{9001, "Bindings", "MS Shell Dlg", 8, 380, 150,
                                       DialogStyle::kSysMenu, kControls};
 
+// The combo box with keyed item records (control 115), handing out records
+// as the controls library's record combo boxes do.
+inline constexpr int kRecordComboId = 115;
+
+class RecordCombo : public QComboBox, public ItemRecordOwner {
+ public:
+  using QComboBox::QComboBox;
+
+  // A new record holding `key`; its address is meant for an item's data.
+  quintptr Hand(int32_t key) {
+    m_records.push_back(std::make_unique<int32_t>(key));
+    return reinterpret_cast<quintptr>(m_records.back().get());
+  }
+  std::optional<int32_t> RecordKey(quintptr itemData) const override {
+    for (const std::unique_ptr<int32_t>& record : m_records)
+      if (reinterpret_cast<quintptr>(record.get()) == itemData) return *record;
+    return std::nullopt;
+  }
+
+ private:
+  std::vector<std::unique_ptr<int32_t>> m_records;
+};
+
 // Records every change hook call; a test may give the hook something to do.
 class TestDialog : public MyCDialog {
  public:
@@ -82,6 +109,17 @@ class TestDialog : public MyCDialog {
   void OnDataChanged(int id) override {
     hooks.push_back(id);
     if (onHook) onHook(id);
+  }
+
+  RecordCombo* Records() const { return dynamic_cast<RecordCombo*>(Control(kRecordComboId)); }
+
+ protected:
+  QWidget* CreateControl(const ControlTemplate& entry, QWidget* parent) override {
+    if (entry.id != kRecordComboId || entry.kind != ControlKind::ComboBox)
+      return MyCDialog::CreateControl(entry, parent);
+    auto* combo = new RecordCombo(parent);
+    SetUpComboFromTemplate(combo, entry);
+    return combo;
   }
 };
 

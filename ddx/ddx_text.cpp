@@ -10,75 +10,47 @@
 namespace ddx {
 namespace {
 
-// The "C" locale, for the two conversions that only exist in the C library
-// (strtod and a caller's print format). Made once, never freed.
+// The "C" locale, for the C library's conversions (the number readers and a
+// caller's print format). Made once, never freed.
 locale_t CLocale() {
   static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t{});
   return locale;
 }
 
-bool IsCSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+// A leading integer as the C library's strtoll reads it in the "C" locale:
+// white space, a sign, digits in `base` (16 also takes a "0x" prefix), the
+// value saturated at the 64-bit limits. `length` counts the characters taken,
+// 0 when no number starts the text.
+struct Scanned {
+  long long value = 0;
+  size_t length = 0;
+};
+
+Scanned ScanLongLong(std::string_view text, int base) {
+  const std::string terminated(text);
+  char* end = nullptr;
+  const long long value = strtoll_l(terminated.c_str(), &end, base, CLocale());
+  return {value, static_cast<size_t>(end - terminated.c_str())};
 }
 
-// Leading white space and an optional sign, as the C conversions take them.
-// Returns the position after them; `negative` tells the sign.
-size_t SkipSpaceAndSign(std::string_view text, bool* negative) {
-  size_t i = 0;
-  while (i < text.size() && IsCSpace(text[i])) ++i;
-  *negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    *negative = text[i] == '-';
-    ++i;
-  }
-  return i;
+// The unsigned conversions' result: the magnitude saturated at 32 bits, then
+// negated modulo 2^32 when the text had a minus.
+uint32_t Unsigned32(long long value) {
+  const unsigned long long magnitude =
+      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  const auto clamped =
+      static_cast<uint32_t>(std::min<unsigned long long>(magnitude, std::numeric_limits<uint32_t>::max()));
+  return value < 0 ? 0u - clamped : clamped;
 }
 
-// The magnitude of the decimal digits at `i`, saturated at `limit`.
-uint64_t DecimalMagnitude(std::string_view text, size_t i, uint64_t limit, size_t* end) {
-  uint64_t value = 0;
-  while (i < text.size() && IsDigit(text[i])) {
-    const uint64_t digit = static_cast<uint64_t>(text[i] - '0');
-    value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
-    ++i;
-  }
-  if (end) *end = i;
-  return value;
-}
-
-// A signed decimal number saturated to [minimum, maximum], as strtol does for
-// its own width.
-int64_t ParseSigned(std::string_view text, int64_t minimum, int64_t maximum) {
-  bool negative = false;
-  const size_t start = SkipSpaceAndSign(text, &negative);
-  const uint64_t limit = negative ? static_cast<uint64_t>(-(minimum + 1)) + 1
-                                  : static_cast<uint64_t>(maximum);
-  const uint64_t magnitude = DecimalMagnitude(text, start, limit, nullptr);
-  if (!negative) return static_cast<int64_t>(magnitude);
-  return magnitude == limit ? minimum : -static_cast<int64_t>(magnitude);
-}
-
-// "%u": a sign is allowed and a minus negates modulo 2^32, as scanf does.
-// Returns false when no digits follow.
+// "%u" at `*pos`; false when no digits follow.
 bool ScanUnsigned(std::string_view text, size_t* pos, uint32_t* out) {
-  bool negative = false;
-  const size_t start = *pos + SkipSpaceAndSign(text.substr(*pos), &negative);
-  size_t end = start;
-  const uint64_t magnitude =
-      DecimalMagnitude(text, start, std::numeric_limits<uint32_t>::max(), &end);
-  if (end == start) return false;
-  *out = negative ? static_cast<uint32_t>(0u - static_cast<uint32_t>(magnitude))
-                  : static_cast<uint32_t>(magnitude);
-  *pos = end;
+  const Scanned scanned = ScanLongLong(text.substr(*pos), 10);
+  if (scanned.length == 0) return false;
+  *out = Unsigned32(scanned.value);
+  *pos += scanned.length;
   return true;
 }
 
@@ -99,30 +71,19 @@ std::string ToChars(double value, std::chars_format format, int precision) {
 
 }  // namespace
 
-int32_t ParseDecimal32(std::string_view text) {
-  return static_cast<int32_t>(ParseSigned(text, std::numeric_limits<int32_t>::min(),
-                                          std::numeric_limits<int32_t>::max()));
+std::optional<int32_t> ScanDecimal32(std::string_view text, size_t* length) {
+  const Scanned scanned = ScanLongLong(text, 10);
+  if (length) *length = scanned.length;
+  if (scanned.length == 0) return std::nullopt;
+  return static_cast<int32_t>(std::clamp<long long>(scanned.value, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
 }
 
-int64_t ParseDecimal64(std::string_view text) {
-  return ParseSigned(text, std::numeric_limits<int64_t>::min(),
-                     std::numeric_limits<int64_t>::max());
-}
+int32_t ParseDecimal32(std::string_view text) { return ScanDecimal32(text, nullptr).value_or(0); }
 
-uint32_t ParseHex32(std::string_view text) {
-  bool negative = false;
-  size_t i = SkipSpaceAndSign(text, &negative);
-  // A "0x" prefix only counts when a digit follows it; "0xg" reads as 0.
-  if (i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
-      HexDigitValue(text[i + 2]) >= 0)
-    i += 2;
-  uint64_t value = 0;
-  for (; i < text.size() && HexDigitValue(text[i]) >= 0; ++i)
-    value = std::min<uint64_t>(value * 16 + static_cast<uint64_t>(HexDigitValue(text[i])),
-                               0xFFFFFFFFu);
-  const auto magnitude = static_cast<uint32_t>(value);
-  return negative ? 0u - magnitude : magnitude;
-}
+int64_t ParseDecimal64(std::string_view text) { return ScanLongLong(text, 10).value; }
+
+uint32_t ParseHex32(std::string_view text) { return Unsigned32(ScanLongLong(text, 16).value); }
 
 double ParseReal(std::string_view text) {
   const std::string terminated(text);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,10 +21,12 @@ inline constexpr int kWorkBufferSize = 200;
 // Dates and hexadecimal texts are read from at most this many characters.
 inline constexpr int kReadBufferChars = 254;
 
-// --- Readers. Each reads a leading number the way the C library's conversions
-// do (leading white space, an optional sign, digits up to the first other
-// character; no digits give 0), saturating where the C library leaves the
-// result undefined.
+// --- Readers. Each reads a leading number with the C library's conversions in
+// the "C" locale (leading white space, an optional sign, digits up to the first
+// other character; no digits give 0), saturating at the width it returns.
+// "%d": nothing when no number starts the text; `length` (when given) counts
+// the characters taken.
+std::optional<int32_t> ScanDecimal32(std::string_view text, size_t* length);
 int32_t ParseDecimal32(std::string_view text);
 int64_t ParseDecimal64(std::string_view text);
 // "%X": an optional sign and "0x" prefix, then hexadecimal digits.

@@ -6,7 +6,7 @@
 
 // The binding kinds of the data-exchange engine. The numbers are part of the
 // engine's contract: bindings are kept and dispatched by them.
-enum DDX_Kind : int32_t {
+enum class DDX_Kind : int32_t {
   EditText = 1,
   EditTextW = 2,
   RichText = 3,
@@ -41,8 +41,10 @@ enum DDX_Kind : int32_t {
   IpAddress = 32,
 };
 
-inline constexpr int32_t kFirstDdxKind = EditText;
-inline constexpr int32_t kLastDdxKind = IpAddress;
+static_assert(sizeof(DDX_Kind) == 4);
+
+inline constexpr int32_t kFirstDdxKind = static_cast<int32_t>(DDX_Kind::EditText);
+inline constexpr int32_t kLastDdxKind = static_cast<int32_t>(DDX_Kind::IpAddress);
 
 // Option bits of the number kinds (20, 21: m_nOptions; 22: m_nRealOptions).
 namespace DdxOption {
@@ -82,7 +84,7 @@ static_assert(sizeof(DDX_SqlTimestamp) == 16);
 // use reads as zero.
 struct DDX_Item {
   int32_t m_nID = 0;
-  int32_t m_nKind = 0;
+  DDX_Kind m_nKind{};  // 0 until a kind is set
   void* m_pVar = nullptr;  // the caller's variable; never owned
 
   // Integer layout.

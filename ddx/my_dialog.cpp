@@ -2,18 +2,18 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <cstring>
 
+#include "ddx/page_host.h"
 #include "platform/ui/ansi_text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/notify_codes.h"
 #include "platform/ui/window_message.h"
 
 namespace {
-
-MyCDialog::PageSelectingHandler g_pageSelectingHandler = nullptr;
 
 // Columns of the icon size table by the dialog font's height (negative:
 // character height in pixels).
@@ -47,18 +47,51 @@ int MyCDialog::DoModalCaption(const char* caption) {
 bool MyCDialog::OnCommand(int id, int code, QWidget* control) {
   // The command parameter 1 (IDOK with code 0) comes from Enter and from the
   // default button alike.
-  if (id == IDOK && code == BN_CLICKED) {
-    if (QWidget* focus = QApplication::focusWidget()) {
-      if (FindEnterKey(focus)) return false;
-      if (m_bEnterNext && ControlId(focus) != IDOK) {
-        NextDialogControl();
-        return false;
-      }
-    }
-  }
+  if (id == IDOK && code == BN_CLICKED && TakeEnter()) return false;
   if (id == IDCANCEL && code == BN_CLICKED && m_bIgnoreCancel) return false;
   if (control) HandleCommand(id, code, control);
   return DialogWindow::OnCommand(id, code, control);
+}
+
+// A page-selecting message that carries its host reaches OnWndMsg as any
+// window message; the host is kept for the answer meanwhile. A bare message of
+// that number names its host by a number only and goes on to the platform.
+bool MyCDialog::event(QEvent* e) {
+  const PageSelectingMessage* selecting = nullptr;
+  if (e->type() == WindowMessageEvent::Type()) selecting = dynamic_cast<const PageSelectingMessage*>(e);
+  if (!selecting) return DialogWindow::event(e);
+  const PageSelectingMessage* outer = m_pageSelecting;
+  m_pageSelecting = selecting;
+  const bool handled = DialogWindow::event(e);
+  m_pageSelecting = outer;
+  return handled;
+}
+
+bool MyCDialog::TakeEnter() {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus) return false;
+  if (FindEnterKey(focus)) return true;
+  if (m_bEnterNext && ControlId(focus) != IDOK) {
+    NextDialogControl();
+    return true;
+  }
+  return false;
+}
+
+// A child-style dialog leaves Enter and Esc to the window it lives in, which
+// would end that window. The Enter and cancel rules a tab host sets on its
+// pages hold whatever style the page's template has, so the keys they take
+// stop here.
+void MyCDialog::keyPressEvent(QKeyEvent* e) {
+  if (Template().style & DialogStyle::kChild) {
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    const bool escape = e->key() == Qt::Key_Escape;
+    if ((enter && TakeEnter()) || (escape && m_bIgnoreCancel)) {
+      e->accept();
+      return;
+    }
+  }
+  DialogWindow::keyPressEvent(e);
 }
 
 bool MyCDialog::OnNotify(int id, int code, QWidget* control) {
@@ -70,9 +103,14 @@ bool MyCDialog::OnWndMsg(uint32_t message, quintptr wParam, qintptr lParam, qint
   int32_t* pending = nullptr;
   void (MyCDialog::*hook)(quintptr, qintptr) = nullptr;
   switch (message) {
-    case kMsgPageSelecting:
-      if (g_pageSelectingHandler && g_pageSelectingHandler(this, wParam, lParam, result)) return true;
-      return DialogWindow::OnWndMsg(message, wParam, lParam, result);
+    case kMsgPageSelecting: {
+      if (!m_pageSelecting) return DialogWindow::OnWndMsg(message, wParam, lParam, result);
+      const auto pageIndex = static_cast<int32_t>(lParam);
+      OnPageSelecting(m_pageSelecting->TabControl(), pageIndex,
+                      m_pageSelecting->Host().TabOfPage(pageIndex));
+      if (result) *result = 0;
+      return true;
+    }
     case kMsgDeferred1:
       pending = &m_bPending1;
       hook = &MyCDialog::OnDeferred1;
@@ -167,14 +205,6 @@ void MyCDialog::SetControlIcon(int id, int iconId, int requested) {
   auto* label = qobject_cast<QLabel*>(control);
   if (label && info && info->kind == ControlKind::IconStatic)
     SetStaticIcon(label, LoadIconResource(iconId), size);
-}
-
-void MyCDialog::SetPageSelectingHandler(PageSelectingHandler handler) {
-  g_pageSelectingHandler = handler;
-}
-
-MyCDialog::PageSelectingHandler MyCDialog::GetPageSelectingHandler() {
-  return g_pageSelectingHandler;
 }
 
 // --- MyCPropertyPage.

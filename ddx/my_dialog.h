@@ -6,6 +6,7 @@
 #include "platform/ui/dialog_window.h"
 
 class DlgCTabCtrl;  // the tab host of the controls library; only its address is kept here
+class PageSelectingMessage;
 
 // Private window messages of the dialog library (from WM_USER on).
 inline constexpr uint32_t kMsgPageSelecting = 3124;  // tab host -> its parent: wParam host, lParam page
@@ -68,15 +69,6 @@ class MyCDialog : public DialogWindow, public DDX_Robot {
   // IconSizeForFont; other controls are left alone.
   void SetControlIcon(int id, int iconId, int requested);
 
-  // The answer to the page-selecting message (3124) lives with the tab host.
-  // The controls library installs it here, so that this library needs nothing
-  // of it: the handler is called with the dialog and the message's parameters
-  // and returns whether it handled the message (and *result).
-  using PageSelectingHandler = bool (*)(MyCDialog* dialog, quintptr wParam, qintptr lParam,
-                                        qintptr* result);
-  static void SetPageSelectingHandler(PageSelectingHandler handler);
-  static PageSelectingHandler GetPageSelectingHandler();
-
   int FontHeight() const { return m_nFontHeight; }
   const char* Caption() const { return m_pszCaption; }
 
@@ -85,8 +77,17 @@ class MyCDialog : public DialogWindow, public DDX_Robot {
   bool OnCommand(int id, int code, QWidget* control) override;
   bool OnNotify(int id, int code, QWidget* control) override;
   bool OnWndMsg(uint32_t message, quintptr wParam, qintptr lParam, qintptr* result) override;
+  bool event(QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
+  // The Enter rules: the focus window's Enter-key entry, else Enter-next
+  // (unless the focus is on the OK button). True when one of them took Enter.
+  bool TakeEnter();
+
+  // The page-selecting message being delivered, while OnWndMsg runs for it:
+  // the host it carries answers the page's tab position.
+  const PageSelectingMessage* m_pageSelecting = nullptr;
   const char* m_pszCaption = nullptr;  // the caller's
   DlgCTabCtrl* m_pTabHost = nullptr;   // not owned
   int32_t m_bPending1 = 0;

@@ -9,15 +9,20 @@
 #include <QTest>
 #include <QTimer>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ddx/ddx_test_dialog.h"
+#include "ddx/page_host.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/window_message.h"
 
 namespace {
 
 using namespace ControlStyle;
+
+// The icon resource of these tests (":/icons/134.png").
+constexpr int kTestIconId = 134;
 
 const ControlTemplate kHostControls[] = {
     {ControlKind::Edit, 201, "", 5, 5, 60, 12, kTabStop | kBorder | kGroup},
@@ -48,6 +53,10 @@ class HostDialog : public MyCDialog {
   void OnDeferred1(quintptr a, qintptr b) override { deferred.emplace_back(1, a, b); }
   void OnDeferred2(quintptr a, qintptr b) override { deferred.emplace_back(2, a, b); }
   void OnDeferred3(quintptr a, qintptr b) override { deferred.emplace_back(3, a, b); }
+  void OnPageSelecting(DlgCTabCtrl*, int pageIndex, int tabPosition) override {
+    selecting.emplace_back(pageIndex, tabPosition);
+  }
+  std::vector<std::pair<int, int>> selecting;  // page index, tab position
 
  protected:
   bool OnWndMsg(uint32_t message, quintptr wParam, qintptr lParam, qintptr* result) override {
@@ -173,23 +182,23 @@ TEST_F(HostTest, DeferredHooksRunOnce) {
   EXPECT_EQ(dialog.deferred.back(), std::make_tuple(1, quintptr{4}, qintptr{40}));
 }
 
-// The page-selecting message goes to the handler the tab host installs; with
-// none installed it goes on to the platform.
-TEST_F(HostTest, PageSelectingHandler) {
-  SendWindowMessage(&dialog, kMsgPageSelecting, 0, 2);
+// A page host whose tabs lie ten apart.
+class TensHost : public PageHost {
+ public:
+  int32_t TabOfPage(int32_t pageIndex) const override { return pageIndex * 10; }
+};
+
+// The page-selecting message runs the page hook with the tab position that the
+// host it carries gives; a bare message of that number, naming its host by a
+// number only, goes on to the platform.
+TEST_F(HostTest, PageSelectingAnsweredFromTheCarriedHost) {
+  TensHost host;
+  SendWindowMessage(&dialog, kMsgPageSelecting, reinterpret_cast<quintptr>(&host), 2);
   EXPECT_EQ(dialog.passedOn, std::vector<uint32_t>{kMsgPageSelecting});
-  static MyCDialog* seen = nullptr;
-  static qintptr seenPage = -1;
-  MyCDialog::SetPageSelectingHandler([](MyCDialog* d, quintptr, qintptr page, qintptr* result) {
-    seen = d;
-    seenPage = page;
-    *result = 1;
-    return true;
-  });
-  EXPECT_EQ(SendWindowMessage(&dialog, kMsgPageSelecting, 0, 3), 1);
-  MyCDialog::SetPageSelectingHandler(nullptr);
-  EXPECT_EQ(seen, &dialog);
-  EXPECT_EQ(seenPage, 3);
+  EXPECT_TRUE(dialog.selecting.empty());
+
+  EXPECT_EQ(SendPageSelecting(&dialog, nullptr, host, 3), 0);
+  EXPECT_EQ(dialog.selecting, (std::vector<std::pair<int, int>>{{3, 30}}));
   EXPECT_EQ(dialog.passedOn.size(), 1u);
 }
 
@@ -232,25 +241,46 @@ TEST(HostIcons, IconSizeTable) {
     EXPECT_EQ(MyCDialog::IconSizeFor(c.requested, c.height), c.size) << c.requested << " " << c.height;
 }
 
-// The dialog's own answer follows its font, read once.
-TEST_F(HostTest, IconSizeFollowsDialogFont) {
-  EXPECT_EQ(dialog.IconSizeForFont(24), MyCDialog::IconSizeFor(24, dialog.DialogFontHeight()));
-  EXPECT_EQ(dialog.FontHeight(), dialog.DialogFontHeight());
+// The dialog's own answer follows its font, read on first use: dialog fonts of
+// 8, 12 and 18 points are 11, 16 and 24 pixels high on the 96 dpi screen.
+TEST(HostIcons, IconSizeFollowsDialogFont) {
+  struct Case {
+    int pointSize;
+    int fontHeight;
+    int size24;
+    int size16;
+  } cases[] = {{8, -11, 24, 16}, {12, -16, 32, 24}, {18, -24, 48, 32}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pointSize);
+    const DialogTemplate iconTemplate{9004, "Icons", "MS Shell Dlg", c.pointSize, 80, 40, 0, {}};
+    MyCDialog iconDialog(iconTemplate);
+    EXPECT_EQ(iconDialog.FontHeight(), 0);
+    EXPECT_EQ(iconDialog.IconSizeForFont(24), c.size24);
+    EXPECT_EQ(iconDialog.FontHeight(), c.fontHeight);
+    EXPECT_EQ(iconDialog.IconSizeForFont(16), c.size16);
+  }
 }
 
-// SetControlIcon sizes a push button's icon; an edit or a text static is left
-// alone.
+// SetControlIcon sets the icon at the size for the dialog font on a push button
+// and on an icon static; an edit or a text static is left alone.
 TEST_F(HostTest, SetControlIcon) {
   const int size = dialog.IconSizeForFont(32);
   auto* button = dialog.ControlAs<QPushButton>(207);
-  dialog.SetControlIcon(207, 134, 32);
+  dialog.SetControlIcon(207, kTestIconId, 32);
+  EXPECT_FALSE(button->icon().isNull());
   EXPECT_EQ(button->iconSize(), QSize(size, size));
   Edit(201)->setText(QStringLiteral("keep"));
-  dialog.SetControlIcon(201, 134, 32);
+  dialog.SetControlIcon(201, kTestIconId, 32);
   EXPECT_EQ(Edit(201)->text(), "keep");
-  dialog.SetControlIcon(206, 134, 32);
+  dialog.SetControlIcon(206, kTestIconId, 32);
   EXPECT_EQ(dialog.ControlAs<QLabel>(206)->text(), "text");
-  dialog.SetControlIcon(205, 134, 32);  // an icon static takes it
+  EXPECT_TRUE(dialog.ControlAs<QLabel>(206)->pixmap().isNull());
+
+  auto* iconStatic = dialog.ControlAs<QLabel>(205);
+  ASSERT_NE(iconStatic, nullptr);
+  ASSERT_TRUE(iconStatic->pixmap().isNull());
+  dialog.SetControlIcon(205, kTestIconId, 32);
+  EXPECT_EQ(iconStatic->pixmap().deviceIndependentSize().toSize(), QSize(size, size));
 }
 
 // SetReadOnly locks and unlocks the bound controls.

@@ -138,6 +138,7 @@ void SetUpComboFromTemplate(QComboBox* combo, const ControlTemplate& entry) {
     }
     combo->addItems(items);
   }
+  combo->setProperty(kSortedComboProperty, (entry.style & ControlStyle::kSort) != 0);
   // The list starts with no selection, as on the original platform.
   combo->setCurrentIndex(-1);
   combo->setFocusPolicy(FocusPolicyFor(entry.style));

@@ -147,3 +147,6 @@ class QComboBox;
 //   SetUpComboFromTemplate(combo, entry);
 //   return combo;
 void SetUpComboFromTemplate(QComboBox* combo, const ControlTemplate& entry);
+// The combo box property (bool) by which SetUpComboFromTemplate keeps the sort
+// style on the combo box itself, for the lists that add texts in sorted order.
+inline constexpr char kSortedComboProperty[] = "kelvoSortedList";
