@@ -1,7 +1,6 @@
 #include "controls/combo_fillers.h"
 
 #include <QComboBox>
-#include <cstring>
 
 #include "controls/combo_boxes.h"
 #include "controls/local_date.h"
@@ -11,10 +10,6 @@
 #include "platform/ui/dialog_window.h"
 
 namespace {
-
-QString FromAnsi(const char* text) {
-  return text ? AnsiToQString(text, std::strlen(text)) : QString();
-}
 
 void AddWithData(QComboBox* combo, const QString& text, quintptr data) {
   const int position = AddComboString(combo, text);
@@ -57,13 +52,13 @@ int AddComboString(QComboBox* combo, const QString& text) {
 
 void FillComboStrings(QComboBox* combo, const char* const* texts) {
   if (!texts) return;
-  for (; *texts; ++texts) AddComboString(combo, FromAnsi(*texts));
+  for (; *texts; ++texts) AddComboString(combo, AnsiToQString(*texts));
 }
 
 void FillComboPairs(QComboBox* combo, const ComboPair* pairs) {
   if (!pairs) return;
   for (; pairs->text; ++pairs)
-    AddWithData(combo, FromAnsi(pairs->text), static_cast<quintptr>(static_cast<qintptr>(pairs->value)));
+    AddWithData(combo, AnsiToQString(pairs->text), static_cast<quintptr>(static_cast<qintptr>(pairs->value)));
 }
 
 const char* TextOfValue(int32_t value, const ComboPair* pairs) {
@@ -76,7 +71,7 @@ const char* TextOfValue(int32_t value, const ComboPair* pairs) {
 }
 
 void FillComboOneToTwelve(QComboBox* combo, const char* firstText) {
-  AddWithData(combo, FromAnsi(firstText), 0);
+  AddWithData(combo, AnsiToQString(firstText), 0);
   for (uint32_t n = 1; n <= 12; ++n) AddWithData(combo, QString::number(n), n);
 }
 
@@ -90,6 +85,6 @@ void FillComboYears(QComboBox* combo, int32_t firstYear, int32_t yearsAhead) {
 
 void FillComboYearsWithFirst(QComboBox* combo, int32_t firstYear, int32_t yearsAhead,
                              const char* firstText) {
-  AddWithData(combo, FromAnsi(firstText), 0);
+  AddWithData(combo, AnsiToQString(firstText), 0);
   FillComboYears(combo, firstYear, yearsAhead);
 }

@@ -5,7 +5,6 @@
 #include <QSettings>
 #include <QWidget>
 #include <climits>
-#include <cstring>
 #include <optional>
 
 #include "platform/ui/ansi_text.h"
@@ -38,10 +37,6 @@ QString StoreKey(const QString& subKey, const QString& valueName) {
   while (path.startsWith(QLatin1Char('/'))) path.remove(0, 1);
   while (path.endsWith(QLatin1Char('/'))) path.chop(1);
   return path.isEmpty() ? name : path + QLatin1Char('/') + name;
-}
-
-QString FromAnsi(const char* text) {
-  return text ? AnsiToQString(text, std::strlen(text)) : QString();
 }
 
 QString FromWide(const char16_t* text) {
@@ -138,7 +133,7 @@ int32_t Restore(const QString& subKey, const QString& valueName, QWidget* window
 }  // namespace
 
 int32_t SaveWindowPos(const char* subKey, const char* valueName, const QWidget* window) {
-  return Save(FromAnsi(subKey), FromAnsi(valueName), window);
+  return Save(AnsiToQString(subKey), AnsiToQString(valueName), window);
 }
 
 int32_t SaveWindowPos(const char16_t* subKey, const char16_t* valueName, const QWidget* window) {
@@ -146,7 +141,7 @@ int32_t SaveWindowPos(const char16_t* subKey, const char16_t* valueName, const Q
 }
 
 int32_t RestoreWindowPos(const char* subKey, const char* valueName, QWidget* window) {
-  return Restore(FromAnsi(subKey), FromAnsi(valueName), window, TextForm::Ansi);
+  return Restore(AnsiToQString(subKey), AnsiToQString(valueName), window, TextForm::Ansi);
 }
 
 int32_t RestoreWindowPos(const char16_t* subKey, const char16_t* valueName, QWidget* window) {
