@@ -16,10 +16,10 @@
 #include "ddx/ddx_test_dialog.h"
 #include "platform/ui/ansi_text.h"
 #include "platform/ui/controls.h"
+#include "tests/support/message_box_answerer.h"
 
 namespace {
 
-using ddx_test::MessageBoxAnswerer;
 using ddx_test::TestDialog;
 
 class RobotTest : public testing::Test {
@@ -501,9 +501,9 @@ TEST_F(RobotTest, HourField) {
 
   MessageBoxAnswerer answerer;
   QTest::keyClick(Edit(1088), Qt::Key_Tab);
-  ASSERT_EQ(answerer.texts.size(), 1u);
-  EXPECT_EQ(answerer.texts[0], QStringLiteral("Vložte číslo mezi 0 a 23."));
-  EXPECT_EQ(answerer.icons[0], QMessageBox::Warning);
+  ASSERT_EQ(answerer.Texts().size(), 1u);
+  EXPECT_EQ(answerer.Texts()[0], QStringLiteral("Vložte číslo mezi 0 a 23."));
+  EXPECT_EQ(answerer.Boxes()[0].icon, QMessageBox::Warning);
   EXPECT_EQ(hour, 23);
   EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == Edit(1088); }));
   EXPECT_EQ(Edit(1088)->selectedText(), "30");
@@ -584,13 +584,13 @@ TEST_F(RobotTest, TypedValues) {
     MessageBoxAnswerer answerer;
     QTest::keyClick(edit, Qt::Key_Tab);
     if (c.message) {
-      ASSERT_EQ(answerer.texts.size(), 1u) << c.name;
-      EXPECT_EQ(answerer.texts[0], QString::fromUtf8(c.message)) << c.name;
+      ASSERT_EQ(answerer.Texts().size(), 1u) << c.name;
+      EXPECT_EQ(answerer.Texts()[0], QString::fromUtf8(c.message)) << c.name;
       EXPECT_TRUE(QTest::qWaitFor([edit] { return QApplication::focusWidget() == edit; })) << c.name;
       EXPECT_EQ(edit->selectedText(), edit->text()) << c.name;
       EXPECT_TRUE(c.stored(v)) << c.name << " (validation stores nothing)";
     } else {
-      EXPECT_TRUE(answerer.texts.empty()) << c.name;
+      EXPECT_TRUE(answerer.Texts().empty()) << c.name;
     }
   }
 }
@@ -607,7 +607,7 @@ TEST_F(RobotTest, ComboEditNumberClamps) {
   EXPECT_EQ(value, 10);
   EXPECT_EQ(field->text(), "10");
   QTest::keyClick(field, Qt::Key_Tab);
-  EXPECT_TRUE(answerer.texts.empty());
+  EXPECT_TRUE(answerer.Texts().empty());
 }
 
 // Combo selections by the user are taken back for every selection kind.
@@ -846,9 +846,9 @@ TEST_F(RobotTest, ExchangeWithValidation) {
   std::memset(name, 0, sizeof name);
   MessageBoxAnswerer answerer;
   dialog.Exchange(1, 0);
-  ASSERT_EQ(answerer.texts.size(), 2u);
-  EXPECT_EQ(answerer.texts[0], QStringLiteral("Vložte číslo mezi 0 a 23."));
-  EXPECT_EQ(answerer.texts[1], QStringLiteral("Vložte datum ve správném formátu (např. 17.5.1997)"));
+  ASSERT_EQ(answerer.Texts().size(), 2u);
+  EXPECT_EQ(answerer.Texts()[0], QStringLiteral("Vložte číslo mezi 0 a 23."));
+  EXPECT_EQ(answerer.Texts()[1], QStringLiteral("Vložte datum ve správném formátu (např. 17.5.1997)"));
   EXPECT_EQ(hour, 1);
   EXPECT_EQ(+date.month, 1);
   EXPECT_STREQ(name, "team");
