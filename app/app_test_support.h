@@ -1,19 +1,14 @@
 #pragma once
 
 // Test helpers for the operator program's dialogs: a settable clock, a folder
-// that is the working directory, panels on 127.0.0.1, and a hand that answers
-// the next modal box.
+// that is the working directory, and panels on 127.0.0.1. Modal boxes are
+// answered by tests/support/message_box_answerer.h.
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <csignal>
-#include <functional>
 #include <sys/resource.h>
 #include <string>
 #include <vector>
@@ -24,6 +19,7 @@
 #include "match/test_work_folder.h"
 #include "panel/panel_config.h"
 #include "panel/state_packet.h"
+#include "tests/support/message_box_answerer.h"
 #include "tests/support/test_panel_server.h"
 
 // What the tests look at inside the main window.
@@ -141,59 +137,5 @@ inline int64_t Int64At(const std::vector<unsigned char>& packet, std::size_t off
 inline constexpr std::size_t kPacketRunFlag = 4;
 inline constexpr std::size_t kPacketScore1 = 108;
 inline constexpr std::size_t kPacketElapsed = 120;
-
-// Watches for the next modal message box and answers it. What the box showed
-// is kept for the test to check.
-class BoxAnswer {
- public:
-  enum class How { ClickOk, ClickCancel, PressEnter, Custom };
-
-  explicit BoxAnswer(How how, std::function<void(QMessageBox*)> custom = {})
-      : m_how(how), m_custom(std::move(custom)) {
-    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { Poll(); });
-    m_timer.start(10);
-  }
-
-  bool Answered() const { return m_answered; }
-  QString text;
-  QString title;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  bool okIsDefault = false;
-  bool hasCancel = false;
-
- private:
-  void Poll() {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr || !box->isVisible()) return;
-    m_timer.stop();
-    m_answered = true;
-    text = box->text();
-    title = box->windowTitle();
-    icon = box->icon();
-    okIsDefault = box->defaultButton() == box->button(QMessageBox::Ok);
-    hasCancel = box->button(QMessageBox::Cancel) != nullptr;
-    switch (m_how) {
-      case How::ClickOk:
-        box->button(QMessageBox::Ok)->click();
-        break;
-      case How::ClickCancel:
-        box->button(QMessageBox::Cancel)->click();
-        break;
-      case How::PressEnter: {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(box, &press);
-        break;
-      }
-      case How::Custom:
-        m_custom(box);
-        break;
-    }
-  }
-
-  How m_how;
-  std::function<void(QMessageBox*)> m_custom;
-  QTimer m_timer;
-  bool m_answered = false;
-};
 
 }  // namespace app_test

@@ -15,6 +15,7 @@
 #include "app/kelvo_records.h"
 #include "app/tick_schedule.h"
 #include "panel/panel_link.h"
+#include "platform/ui/controls.h"
 
 namespace {
 
@@ -84,8 +85,8 @@ TEST_F(CfgDlgTest, EditsLandInTheRecordAndEscKeepsThem) {
     EXPECT_TRUE(dialog.ControlAs<QCheckBox>(kPanelEnableBase + 0)->isChecked());
     EXPECT_EQ(dialog.ControlAs<QLineEdit>(kPanelAddressBase + 2)->text(), QStringLiteral("board.local"));
     EXPECT_FALSE(dialog.ControlAs<QCheckBox>(kPanelEnableBase + 2)->isChecked());
-    EXPECT_EQ(dialog.ControlAs<QLineEdit>(kPanelAddressBase + 0)->maxLength(), 59);
-    EXPECT_EQ(dialog.ControlAs<QLineEdit>(kPanelPortsBase + 0)->maxLength(), 35);
+    EXPECT_EQ(dialog.ControlAs<EditControl>(kPanelAddressBase + 0)->LimitText(), 59);
+    EXPECT_EQ(dialog.ControlAs<EditControl>(kPanelPortsBase + 0)->LimitText(), 35);
 
     auto* address = dialog.ControlAs<QLineEdit>(kPanelAddressBase + 3);
     QTest::keyClicks(address, "panel4");
@@ -199,7 +200,7 @@ TEST_F(CfgDlgTest, FailedSaveIsReportedWithThePanelsFed) {
   FileSizeLimit full(500);  // the 1113-byte configuration does not fit
   bool fedWhileAsking = false;
   QString shown;
-  BoxAnswer answer(BoxAnswer::How::Custom, [&](QMessageBox* box) {
+  MessageBoxAnswerer answer([&](QMessageBox* box) {
     shown = box->text();
     fedWhileAsking = QTest::qWaitFor(
         [&] {

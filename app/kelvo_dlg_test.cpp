@@ -11,7 +11,6 @@
 #include <QTest>
 #include <QToolTip>
 #include <memory>
-#include <optional>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -167,7 +166,7 @@ TEST_F(KelvoDlgTest, FocusFollowsTheClockButtonsNeverIntoAField) {
   // A Reset leaves the clock stopped: Start takes the focus.
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
   Control<QWidget>(kReset)->setFocus();
-  BoxAnswer answer(BoxAnswer::How::ClickOk);
+  MessageBoxAnswerer answer(MessageBoxAnswerer::How::ClickOk);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
   ASSERT_TRUE(answer.Answered());
   EXPECT_EQ(m_dialog->focusWidget(), Control<QWidget>(kStart));
@@ -191,29 +190,30 @@ TEST_F(KelvoDlgTest, FailedSaveAtCloseOffersRetryCancelAndClose) {
     FileSizeLimit full(100);  // the 140-byte record does not fit
     QString shown;
     bool defaultIsRetry = false;
-    std::optional<BoxAnswer> failure;
-    auto answerFailure = [&](QMessageBox* box) {
-      shown = box->text();
-      defaultIsRetry = box->defaultButton() == box->button(QMessageBox::Retry);
-      switch (choice) {
-        case Choice::Retry:
-          full.Lift();
-          box->button(QMessageBox::Retry)->click();
-          break;
-        case Choice::Cancel:
-          box->button(QMessageBox::Cancel)->click();
-          break;
-        case Choice::Discard:
-          for (QAbstractButton* b : box->buttons())
-            if (b->text() == QStringLiteral("Close without saving")) b->click();
-          break;
-      }
-    };
-    // The close prompt first; the failure box comes once it is answered.
-    BoxAnswer closePrompt(BoxAnswer::How::Custom, [&](QMessageBox* box) {
-      failure.emplace(BoxAnswer::How::Custom, answerFailure);
-      box->button(QMessageBox::Ok)->click();
-    });
+    // The close prompt first, then the failure box.
+    MessageBoxAnswerer answer(
+        [&](QMessageBox* box) {
+          if (box->text() == QStringLiteral("Close Kelvo ?")) {
+            box->button(QMessageBox::Ok)->click();
+            return;
+          }
+          shown = box->text();
+          defaultIsRetry = box->defaultButton() == box->button(QMessageBox::Retry);
+          switch (choice) {
+            case Choice::Retry:
+              full.Lift();
+              box->button(QMessageBox::Retry)->click();
+              break;
+            case Choice::Cancel:
+              box->button(QMessageBox::Cancel)->click();
+              break;
+            case Choice::Discard:
+              for (QAbstractButton* b : box->buttons())
+                if (b->text() == QStringLiteral("Close without saving")) b->click();
+              break;
+          }
+        },
+        MessageBoxAnswerer::Which::EveryBox);
     m_dialog->close();
     full.Lift();
     EXPECT_EQ(shown, QStringLiteral("The match state could not be saved in KelvoSC.cfg."));
@@ -284,17 +284,17 @@ TEST_F(KelvoDlgTest, CommandsSendInTheirOrder) {
 
   struct Case {
     int button;
-    BoxAnswer::How how;
+    MessageBoxAnswerer::How how;
     std::size_t sends;
   };
   const Case cases[] = {
-      {kReset, BoxAnswer::How::ClickCancel, 0},
-      {kSet, BoxAnswer::How::ClickCancel, 0},
-      {kReset, BoxAnswer::How::ClickOk, 1},
-      {kSet, BoxAnswer::How::ClickOk, 1},
+      {kReset, MessageBoxAnswerer::How::ClickCancel, 0},
+      {kSet, MessageBoxAnswerer::How::ClickCancel, 0},
+      {kReset, MessageBoxAnswerer::How::ClickOk, 1},
+      {kSet, MessageBoxAnswerer::How::ClickOk, 1},
   };
   for (const Case& c : cases) {
-    BoxAnswer answer(c.how);
+    MessageBoxAnswerer answer(c.how);
     QTest::mouseClick(Control<QPushButton>(c.button), Qt::LeftButton);
     ASSERT_TRUE(answer.Answered()) << c.button;
     SendMarker();
@@ -310,18 +310,18 @@ TEST_F(KelvoDlgTest, ResetAndSetAskFirst) {
   StartDialog();
   m_records->match.elapsedSeconds = 100;
   {
-    BoxAnswer answer(BoxAnswer::How::ClickCancel);
+    MessageBoxAnswerer answer(MessageBoxAnswerer::How::ClickCancel);
     QTest::mouseClick(Control<QPushButton>(kReset), Qt::LeftButton);
     ASSERT_TRUE(answer.Answered());
-    EXPECT_EQ(answer.text, QStringLiteral("Reset Kelvo ?"));
-    EXPECT_EQ(answer.title, QStringLiteral("Kelvo"));
-    EXPECT_EQ(answer.icon, QMessageBox::Warning);
-    EXPECT_TRUE(answer.okIsDefault);
-    EXPECT_TRUE(answer.hasCancel);
+    EXPECT_EQ(answer.Last().text, QStringLiteral("Reset Kelvo ?"));
+    EXPECT_EQ(answer.Last().title, QStringLiteral("Kelvo"));
+    EXPECT_EQ(answer.Last().icon, QMessageBox::Warning);
+    EXPECT_TRUE(answer.Last().okIsDefault);
+    EXPECT_TRUE(answer.Last().hasCancel);
     EXPECT_EQ(Value(m_records->match.elapsedSeconds), 100);
   }
   {
-    BoxAnswer answer(BoxAnswer::How::ClickOk);
+    MessageBoxAnswerer answer(MessageBoxAnswerer::How::ClickOk);
     QTest::mouseClick(Control<QPushButton>(kReset), Qt::LeftButton);
     EXPECT_EQ(Value(m_records->match.elapsedSeconds), 0);
   }
@@ -351,11 +351,11 @@ TEST_F(KelvoDlgTest, SetQuestionShowsTheEntries) {
       edit->selectAll();
       QTest::keyClicks(edit, text);
     }
-    BoxAnswer answer(BoxAnswer::How::ClickOk);
+    MessageBoxAnswerer answer(MessageBoxAnswerer::How::ClickOk);
     QTest::mouseClick(Control<QPushButton>(kSet), Qt::LeftButton);
     ASSERT_TRUE(answer.Answered());
-    EXPECT_EQ(answer.text, QString::fromLatin1(c.question));
-    EXPECT_EQ(answer.icon, QMessageBox::Warning);
+    EXPECT_EQ(answer.Last().text, QString::fromLatin1(c.question));
+    EXPECT_EQ(answer.Last().icon, QMessageBox::Warning);
     EXPECT_EQ(Value(m_records->match.elapsedSeconds), c.elapsed) << c.question;
   }
 }
@@ -473,12 +473,12 @@ TEST_F(KelvoDlgTest, EnterKeepsRunningEscThenEnterSavesAndCloses) {
   EXPECT_TRUE(m_dialog->isVisible());
   EXPECT_FALSE(QFile::exists(kMatchStateFileName));
 
-  BoxAnswer answer(BoxAnswer::How::PressEnter);
+  MessageBoxAnswerer answer(MessageBoxAnswerer::How::PressEnter);
   QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
   ASSERT_TRUE(answer.Answered());
-  EXPECT_EQ(answer.text, QStringLiteral("Close Kelvo ?"));
-  EXPECT_EQ(answer.icon, QMessageBox::Question);
-  EXPECT_TRUE(answer.okIsDefault);
+  EXPECT_EQ(answer.Last().text, QStringLiteral("Close Kelvo ?"));
+  EXPECT_EQ(answer.Last().icon, QMessageBox::Question);
+  EXPECT_TRUE(answer.Last().okIsDefault);
   EXPECT_FALSE(m_dialog->isVisible());
   EXPECT_EQ(QFile(kMatchStateFileName).size(), static_cast<qint64>(kMatchStateSize));
 }
@@ -495,14 +495,14 @@ TEST_F(KelvoDlgTest, CloseSavesAndTheNextStartShowsTheClockStopped) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return Text(kSmallClock) == QStringLiteral("00:01:05"); }));
 
   {
-    BoxAnswer answer(BoxAnswer::How::ClickCancel);
+    MessageBoxAnswerer answer(MessageBoxAnswerer::How::ClickCancel);
     m_dialog->close();
     ASSERT_TRUE(answer.Answered());
     EXPECT_TRUE(m_dialog->isVisible());
     EXPECT_FALSE(QFile::exists(kMatchStateFileName));
   }
   {
-    BoxAnswer answer(BoxAnswer::How::ClickOk);
+    MessageBoxAnswerer answer(MessageBoxAnswerer::How::ClickOk);
     m_dialog->close();
     ASSERT_TRUE(answer.Answered());
     EXPECT_FALSE(m_dialog->isVisible());
@@ -537,7 +537,7 @@ TEST_F(KelvoDlgTest, ClockRunsBehindAPrompt) {
   StartDialog();
   QTest::mouseClick(Control<QPushButton>(kStart), Qt::LeftButton);
   bool changed = false;
-  BoxAnswer answer(BoxAnswer::How::Custom, [&](QMessageBox* box) {
+  MessageBoxAnswerer answer([&](QMessageBox* box) {
     m_clock.Advance(42);
     changed = QTest::qWaitFor([&] { return Text(kSmallClock) == QStringLiteral("00:00:42"); });
     box->button(QMessageBox::Cancel)->click();
@@ -553,7 +553,7 @@ TEST_F(KelvoDlgTest, ClockRunsBehindAPrompt) {
 TEST_F(KelvoDlgTest, TerminationRequestEndsBehindAPrompt) {
   StartDialog();
   m_records->match.elapsedSeconds = 300;
-  BoxAnswer answer(BoxAnswer::How::Custom, [&](QMessageBox*) { m_dialog->EndOnRequest(); });
+  MessageBoxAnswerer answer([&](QMessageBox*) { m_dialog->EndOnRequest(); });
   QTest::mouseClick(Control<QPushButton>(kReset), Qt::LeftButton);
   ASSERT_TRUE(answer.Answered());
   EXPECT_FALSE(m_dialog->isVisible());

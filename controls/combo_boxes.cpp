@@ -7,7 +7,6 @@
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <algorithm>
-#include <cstring>
 #include <type_traits>
 
 #include "controls/combo_list.h"
@@ -26,10 +25,6 @@ namespace {
 constexpr int kFieldFrame = 6;
 // The largest item height the list accepts.
 constexpr int kMaxItemHeight = 255;
-
-QString FromAnsi(const char* text) {
-  return text ? AnsiToQString(text, std::strlen(text)) : QString();
-}
 
 // Hands the list's items to the combo box's own DrawItem and MeasureItem.
 class OwnerDrawDelegate : public QAbstractItemDelegate {
@@ -213,7 +208,7 @@ void MyCComboBox::DrawItem(DrawItemStruct& item) {
   } else {
     painter.drawText(item.rect,
                      Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
-                     FromAnsi(reinterpret_cast<const char*>(item.itemData)));
+                     AnsiToQString(reinterpret_cast<const char*>(item.itemData)));
   }
   painter.setPen(oldPen);
   painter.setBackground(oldBackground);
@@ -265,7 +260,7 @@ int CIconComboBox::AddItem(int32_t data, uint32_t iconId, const char* text) {
   const QIcon resource = LoadIconResource(static_cast<int>(iconId & 0xFFFF));
   if (!resource.isNull()) record->icon = QIcon(resource.pixmap(m_iconSize, m_iconSize));
 
-  const int position = AddString(FromAnsi(text));
+  const int position = AddString(AnsiToQString(text));
   if (position < 0) return position;
   const quintptr address = reinterpret_cast<quintptr>(record.get());
   m_records.emplace(address, std::move(record));
@@ -331,7 +326,7 @@ CIndexComboBox::CIndexComboBox(QWidget* parent) : ItemRecordComboBox(parent) {}
 CIndexComboBox::~CIndexComboBox() { m_cells.clear(); }
 
 int CIndexComboBox::AddItem(int32_t index, const char* text) {
-  const int position = AddString(FromAnsi(text));
+  const int position = AddString(AnsiToQString(text));
   if (position < 0) return position;
   auto cell = std::make_unique<int32_t>(index);
   const quintptr address = reinterpret_cast<quintptr>(cell.get());

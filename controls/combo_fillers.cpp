@@ -1,7 +1,6 @@
 #include "controls/combo_fillers.h"
 
 #include <QComboBox>
-#include <cstring>
 
 #include "controls/combo_list.h"
 #include "controls/local_date.h"
@@ -9,10 +8,6 @@
 #include "platform/ui/controls.h"
 
 namespace {
-
-QString FromAnsi(const char* text) {
-  return text ? AnsiToQString(text, std::strlen(text)) : QString();
-}
 
 void AddWithData(QComboBox* combo, const QString& text, quintptr data) {
   const int position = AddComboString(combo, text);
@@ -30,13 +25,13 @@ int64_t LastYear(int32_t yearsAhead) {
 
 void FillComboStrings(QComboBox* combo, const char* const* texts) {
   if (!texts) return;
-  for (; *texts; ++texts) AddComboString(combo, FromAnsi(*texts));
+  for (; *texts; ++texts) AddComboString(combo, AnsiToQString(*texts));
 }
 
 void FillComboPairs(QComboBox* combo, const ComboPair* pairs) {
   if (!pairs) return;
   for (; pairs->text; ++pairs)
-    AddWithData(combo, FromAnsi(pairs->text), static_cast<quintptr>(static_cast<qintptr>(pairs->value)));
+    AddWithData(combo, AnsiToQString(pairs->text), static_cast<quintptr>(static_cast<qintptr>(pairs->value)));
 }
 
 const char* TextOfValue(int32_t value, const ComboPair* pairs) {
@@ -49,7 +44,7 @@ const char* TextOfValue(int32_t value, const ComboPair* pairs) {
 }
 
 void FillComboOneToTwelve(QComboBox* combo, const char* firstText) {
-  AddWithData(combo, FromAnsi(firstText), 0);
+  AddWithData(combo, AnsiToQString(firstText), 0);
   for (uint32_t n = 1; n <= 12; ++n) AddWithData(combo, QString::number(n), n);
 }
 
@@ -63,6 +58,6 @@ void FillComboYears(QComboBox* combo, int32_t firstYear, int32_t yearsAhead) {
 
 void FillComboYearsWithFirst(QComboBox* combo, int32_t firstYear, int32_t yearsAhead,
                              const char* firstText) {
-  AddWithData(combo, FromAnsi(firstText), 0);
+  AddWithData(combo, AnsiToQString(firstText), 0);
   FillComboYears(combo, firstYear, yearsAhead);
 }

@@ -19,10 +19,6 @@ struct TabItemState {
   int image = -1;
 };
 
-QString FromAnsi(const char* text) {
-  return text ? AnsiToQString(text, std::strlen(text)) : QString();
-}
-
 // Gives the keyboard focus to the page: its focused control if it had one, else
 // its first control that takes the focus by Tab, else the page itself.
 void FocusPage(MyCDialog* dialog) {
@@ -109,7 +105,7 @@ void DlgCTabCtrl::SetCurrentTab(int tab) {
 
 void DlgCTabCtrl::InsertTab(int tab, const char* name) {
   ++m_ownRequest;
-  const int at = m_tabs->insertTab(tab, FromAnsi(name));
+  const int at = m_tabs->insertTab(tab, AnsiToQString(name));
   m_tabs->setTabData(at, QVariant::fromValue(TabItemState{}));
   LayoutTabBar();
   --m_ownRequest;
@@ -382,7 +378,7 @@ int32_t DlgCTabCtrl::SetTabText(int32_t pageIndex, const char* text) {
   if (!IsPageIndex(pageIndex) || !m_pages[static_cast<std::size_t>(pageIndex)].m_bVisible) return -1;
   const int tab = TabOfPage(pageIndex);
   if (tab < 0 || tab >= m_tabs->count()) return -1;
-  m_tabs->setTabText(tab, FromAnsi(text));
+  m_tabs->setTabText(tab, AnsiToQString(text));
   return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <cstring>
+#include <climits>
 #include <optional>
 #include <string_view>
 
@@ -18,10 +19,6 @@ namespace {
 constexpr int kMaxValueBytes = 99;
 
 enum class TextForm { Ansi, Wide };
-
-QString FromAnsi(const char* text) {
-  return text ? AnsiToQString(text, std::strlen(text)) : QString();
-}
 
 QString FromWide(const char16_t* text) {
   return text ? QString::fromUtf16(text) : QString();
@@ -96,7 +93,7 @@ int32_t Restore(const QString& subKey, const QString& valueName, QWidget* window
 }  // namespace
 
 int32_t SaveWindowPos(const char* subKey, const char* valueName, const QWidget* window) {
-  return Save(FromAnsi(subKey), FromAnsi(valueName), window);
+  return Save(AnsiToQString(subKey), AnsiToQString(valueName), window);
 }
 
 int32_t SaveWindowPos(const char16_t* subKey, const char16_t* valueName, const QWidget* window) {
@@ -104,7 +101,7 @@ int32_t SaveWindowPos(const char16_t* subKey, const char16_t* valueName, const Q
 }
 
 int32_t RestoreWindowPos(const char* subKey, const char* valueName, QWidget* window) {
-  return Restore(FromAnsi(subKey), FromAnsi(valueName), window, TextForm::Ansi);
+  return Restore(AnsiToQString(subKey), AnsiToQString(valueName), window, TextForm::Ansi);
 }
 
 int32_t RestoreWindowPos(const char16_t* subKey, const char16_t* valueName, QWidget* window) {

@@ -79,9 +79,9 @@ void SetTextLimit(QWidget* control, int characters) {
   } else if (auto* rich = qobject_cast<RichEditControl*>(control)) {
     rich->SetLimitText(characters);
   } else if (auto* line = qobject_cast<QLineEdit*>(control)) {
-    line->setMaxLength(characters > 0 ? characters : 32767);
+    SetEditLimit(line, characters);
   } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
-    if (combo->lineEdit()) combo->lineEdit()->setMaxLength(characters > 0 ? characters : 32767);
+    SetEditLimit(combo->lineEdit(), characters);
   }
 }
 

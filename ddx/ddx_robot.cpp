@@ -116,7 +116,7 @@ void DDX_Robot::BindText(int id, DDX_Kind kind, void* text, int capacity) {
 
   QWidget* control = FindControl(id);
   const bool wide = ddx::IsWideText(kind);
-  if (auto* edit = qobject_cast<EditControl*>(control)) edit->SetAnsi(!wide);
+  if (auto* edit = EditFieldOf(control)) edit->SetAnsi(!wide);
   if (auto* rich = qobject_cast<RichEditControl*>(control)) {
     rich->SetAnsi(!wide);
     rich->SetChangeNotify(true);

@@ -17,10 +17,10 @@
 #include "ddx/ddx_test_dialog.h"
 #include "platform/ui/ansi_text.h"
 #include "platform/ui/controls.h"
+#include "tests/support/message_box_answerer.h"
 
 namespace {
 
-using ddx_test::MessageBoxAnswerer;
 using ddx_test::RecordCombo;
 using ddx_test::TestDialog;
 
@@ -93,9 +93,9 @@ TEST_F(RobotTest, NumberSetUpLimitsAndDigits) {
   dialog.BindEditNumber(1088, &hour, 0, 23, 0);
   dialog.BindEditNumber(120, &offset, -5, 10, 0);
   dialog.BindEditNumber(1095, &score);
-  EXPECT_EQ(Edit(1088)->maxLength(), 2);
-  EXPECT_EQ(Edit(120)->maxLength(), 2);
-  EXPECT_EQ(Edit(1095)->maxLength(), 12);
+  EXPECT_EQ(dialog.ControlAs<EditControl>(1088)->LimitText(), 2);
+  EXPECT_EQ(dialog.ControlAs<EditControl>(120)->LimitText(), 2);
+  EXPECT_EQ(dialog.ControlAs<EditControl>(1095)->LimitText(), 12);
   QTest::keyClicks(Edit(1088), "-2a");
   EXPECT_EQ(Edit(1088)->text(), "2");
   QTest::keyClicks(Edit(120), "-5");
@@ -107,9 +107,9 @@ TEST_F(RobotTest, NumberSetUpLimitsAndDigits) {
   dialog.BindEditNumber64(121, &big, 0);
   dialog.BindEditHex(122, &hex, 16, 255, 0);
   dialog.BindEditDate(123, &date);
-  EXPECT_EQ(Edit(121)->maxLength(), 20);
-  EXPECT_EQ(Edit(122)->maxLength(), 2);
-  EXPECT_EQ(Edit(123)->maxLength(), 10);
+  EXPECT_EQ(dialog.ControlAs<EditControl>(121)->LimitText(), 20);
+  EXPECT_EQ(dialog.ControlAs<EditControl>(122)->LimitText(), 2);
+  EXPECT_EQ(dialog.ControlAs<EditControl>(123)->LimitText(), 10);
   QTest::keyClicks(Edit(122), "fe");
   EXPECT_EQ(Edit(122)->text(), "FE");
 }
@@ -124,11 +124,11 @@ TEST_F(RobotTest, TextSetUpLimits) {
   dialog.BindEditTextW(102, w, 8);
   dialog.BindRichText(103, r, 5);
   dialog.BindComboText(105, c, 6);
-  EXPECT_EQ(Edit(101)->maxLength(), 49);
-  EXPECT_EQ(Edit(102)->maxLength(), 7);
+  EXPECT_EQ(dialog.ControlAs<EditControl>(101)->LimitText(), 49);
+  EXPECT_EQ(dialog.ControlAs<EditControl>(102)->LimitText(), 7);
   EXPECT_EQ(dialog.ControlAs<RichEditControl>(103)->LimitText(), 4);
   EXPECT_TRUE(dialog.ControlAs<RichEditControl>(103)->ChangeNotify());
-  EXPECT_EQ(Combo(105)->lineEdit()->maxLength(), 5);
+  EXPECT_EQ(EditFieldOf(Combo(105))->LimitText(), 5);
 }
 
 // A 16-bit text binding takes over the control's first binding in place.
@@ -293,11 +293,12 @@ TEST_F(RobotTest, TextKindsShowUpToCapacity) {
   dialog.BindComboText(105, comboText, 10);
   dialog.BindComboTextW(106, comboTextW, 10);
   dialog.BindEditText(170, cz, 10);
-  // The text form of a buffer without a zero is all of it; the edit's limit
-  // (capacity - 1) then holds it to what the buffer can take back.
+  // The text form of a buffer without a zero is all of it, shown whole (the
+  // edit's limit, capacity - 1, holds only what the user types); the read-back
+  // keeps what the buffer can take.
   EXPECT_EQ(ddx::AnsiVarText(unterminated, 4), "abcd");
   dialog.Exchange(0, 0);
-  EXPECT_EQ(Edit(101)->text(), "abc");
+  EXPECT_EQ(Edit(101)->text(), "abcd");
   EXPECT_EQ(Edit(102)->text(), QString::fromUtf16(u"w\u0142\u00F3d"));
   EXPECT_EQ(dialog.ControlAs<QPlainTextEdit>(103)->toPlainText(), "line");
   EXPECT_EQ(dialog.ControlAs<QPlainTextEdit>(104)->toPlainText(), QString::fromUtf16(u"r\u0159"));
@@ -526,9 +527,9 @@ TEST_F(RobotTest, HourField) {
 
   MessageBoxAnswerer answerer;
   QTest::keyClick(Edit(1088), Qt::Key_Tab);
-  ASSERT_EQ(answerer.texts.size(), 1u);
-  EXPECT_EQ(answerer.texts[0], QStringLiteral("Vložte číslo mezi 0 a 23."));
-  EXPECT_EQ(answerer.icons[0], QMessageBox::Warning);
+  ASSERT_EQ(answerer.Texts().size(), 1u);
+  EXPECT_EQ(answerer.Texts()[0], QStringLiteral("Vložte číslo mezi 0 a 23."));
+  EXPECT_EQ(answerer.Boxes()[0].icon, QMessageBox::Warning);
   EXPECT_EQ(hour, 23);
   EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == Edit(1088); }));
   EXPECT_EQ(Edit(1088)->selectedText(), "30");
@@ -609,13 +610,13 @@ TEST_F(RobotTest, TypedValues) {
     MessageBoxAnswerer answerer;
     QTest::keyClick(edit, Qt::Key_Tab);
     if (c.message) {
-      ASSERT_EQ(answerer.texts.size(), 1u) << c.name;
-      EXPECT_EQ(answerer.texts[0], QString::fromUtf8(c.message)) << c.name;
+      ASSERT_EQ(answerer.Texts().size(), 1u) << c.name;
+      EXPECT_EQ(answerer.Texts()[0], QString::fromUtf8(c.message)) << c.name;
       EXPECT_TRUE(QTest::qWaitFor([edit] { return QApplication::focusWidget() == edit; })) << c.name;
       EXPECT_EQ(edit->selectedText(), edit->text()) << c.name;
       EXPECT_TRUE(c.stored(v)) << c.name << " (validation stores nothing)";
     } else {
-      EXPECT_TRUE(answerer.texts.empty()) << c.name;
+      EXPECT_TRUE(answerer.Texts().empty()) << c.name;
     }
   }
 }
@@ -632,7 +633,7 @@ TEST_F(RobotTest, ComboEditNumberClamps) {
   EXPECT_EQ(value, 10);
   EXPECT_EQ(field->text(), "10");
   QTest::keyClick(field, Qt::Key_Tab);
-  EXPECT_TRUE(answerer.texts.empty());
+  EXPECT_TRUE(answerer.Texts().empty());
 }
 
 // Combo selections by the user are taken back for every selection kind.
@@ -869,9 +870,9 @@ TEST_F(RobotTest, ExchangeWithValidation) {
   std::memset(name, 0, sizeof name);
   MessageBoxAnswerer answerer;
   dialog.Exchange(1, 0);
-  ASSERT_EQ(answerer.texts.size(), 2u);
-  EXPECT_EQ(answerer.texts[0], QStringLiteral("Vložte číslo mezi 0 a 23."));
-  EXPECT_EQ(answerer.texts[1], QStringLiteral("Vložte datum ve správném formátu (např. 17.5.1997)"));
+  ASSERT_EQ(answerer.Texts().size(), 2u);
+  EXPECT_EQ(answerer.Texts()[0], QStringLiteral("Vložte číslo mezi 0 a 23."));
+  EXPECT_EQ(answerer.Texts()[1], QStringLiteral("Vložte datum ve správném formátu (např. 17.5.1997)"));
   EXPECT_EQ(hour, 1);
   EXPECT_EQ(+date.month, 1);
   EXPECT_STREQ(name, "team");

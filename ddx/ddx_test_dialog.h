@@ -123,29 +123,4 @@ class TestDialog : public MyCDialog {
   }
 };
 
-// Answers every modal message box with OK from a timer, recording its texts
-// and captions. Arm it before the step that shows the box.
-class MessageBoxAnswerer {
- public:
-  MessageBoxAnswerer() {
-    m_timer.setInterval(5);
-    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) return;
-      texts.push_back(box->text());
-      captions.push_back(box->windowTitle());
-      icons.push_back(box->icon());
-      box->button(QMessageBox::Ok)->click();
-    });
-    m_timer.start();
-  }
-
-  std::vector<QString> texts;
-  std::vector<QString> captions;
-  std::vector<QMessageBox::Icon> icons;
-
- private:
-  QTimer m_timer;
-};
-
 }  // namespace ddx_test

@@ -17,7 +17,6 @@
 #include <QPixmap>
 #include <QTimer>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 #include "controls/color_static.h"
@@ -47,8 +46,6 @@ constexpr char kPlacementValue[] = "Window";
 constexpr uint32_t kIconRed = 301;
 constexpr uint32_t kIconGreen = 302;
 constexpr uint32_t kIconBlue = 303;
-
-QString FromAnsi(const char* text) { return AnsiToQString(text, std::strlen(text)); }
 
 // --- Page: combo boxes ---------------------------------------------------------
 
@@ -138,7 +135,7 @@ class ComboPage : public MyCDialog {
                         .arg(m_team)
                         .arg(m_period)
                         .arg(m_sport)
-                        .arg(FromAnsi(TextOfValue(m_sport, kSports)))
+                        .arg(AnsiToQString(TextOfValue(m_sport, kSports)))
                         .arg(m_month)
                         .arg(m_year));
   }
@@ -183,7 +180,7 @@ class ColourPage : public MyCDialog {
   QWidget* CreateControl(const ControlTemplate& entry, QWidget* parent) override {
     if (entry.id != kScoreText) return MyCDialog::CreateControl(entry, parent);
     auto* score = new ColorCStatic(parent);
-    score->setText(FromAnsi(entry.text));
+    score->setText(AnsiToQString(entry.text));
     score->setAlignment(Qt::AlignCenter);
     score->SetColor(MakeColorRef(0xC0, 0x20, 0x20));
     return score;

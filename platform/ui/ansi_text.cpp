@@ -80,6 +80,10 @@ QString AnsiToQString(const char* bytes, std::size_t capacity) {
   return text;
 }
 
+QString AnsiToQString(const char* text) {
+  return text ? AnsiToQString(text, std::strlen(text)) : QString();
+}
+
 QByteArray QStringToAnsi(const QString& text) {
   const CodePage& page = Cp1250();
   QByteArray bytes(text.size(), Qt::Uninitialized);

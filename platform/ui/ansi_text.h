@@ -10,6 +10,9 @@
 // The text of a buffer of `capacity` bytes: up to the first zero byte, or the
 // whole buffer when it holds none.
 QString AnsiToQString(const char* bytes, std::size_t capacity);
+// The text of a zero-terminated string, such as a dialog template's texts;
+// none for a null pointer.
+QString AnsiToQString(const char* text);
 // The Windows-1250 bytes of a text; characters the code page lacks become '?'.
 QByteArray QStringToAnsi(const QString& text);
 // Whether every character of the text exists in Windows-1250.

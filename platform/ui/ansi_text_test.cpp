@@ -52,6 +52,13 @@ TEST(AnsiText, BufferEndsAtZeroOrCapacity) {
   EXPECT_EQ(AnsiToQString(nullptr, 5), QString());
 }
 
+// A zero-terminated text (a template's) is read up to its zero; none is empty.
+TEST(AnsiText, ZeroTerminatedText) {
+  EXPECT_EQ(AnsiToQString("Zkou\x9Aka"), QStringLiteral("Zkouška"));
+  EXPECT_EQ(AnsiToQString(""), QString());
+  EXPECT_EQ(AnsiToQString(static_cast<const char*>(nullptr)), QString());
+}
+
 }  // namespace
 
 namespace {

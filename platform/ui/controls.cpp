@@ -14,35 +14,46 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QValidator>
+#include <algorithm>
+#include <limits>
 
 #include "platform/ui/ansi_text.h"
 
 namespace {
 
-// The default limit of an edit when the program sets none.
-constexpr int kDefaultEditLimit = 32767;
+// What an edit may hold: the program's text is never cut. The limit on what
+// the user types is the edit's own (EditControl::SetLimitText).
+constexpr int kProgramTextMaximum = std::numeric_limits<int>::max();
+
+// What an edit refuses of a user's input.
+struct EditInputRules {
+  bool ansi = true;
+  bool digitsOnly = false;
+  bool upperCase = false;
+  int limit = kDefaultEditLimit;
+};
 
 // Filters what the user types, pastes or drops into an edit. A user's edit is
 // refused when the text would hold more refused characters (outside the code
 // page, or non-digits in a digits-only edit) than before: the user cannot add
-// one, while text the program set is never locked against deleting.
+// one, while text the program set is never locked against deleting. In the
+// same way the user cannot bring the text beyond the limit, or beyond the
+// length of a longer text the program set; of an insertion that goes beyond,
+// what fits is kept, as the original control keeps it.
 class EditInputValidator : public QValidator {
  public:
   EditInputValidator(QLineEdit* edit, const int* userInput)
       : QValidator(edit), m_userInput(userInput) {
-    connect(edit, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_acceptedRefusals = CountRefused(text); });
+    connect(edit, &QLineEdit::textChanged, this, &EditInputValidator::Accept);
   }
 
-  void Configure(bool ansi, bool digitsOnly, bool upperCase) {
-    m_ansi = ansi;
-    m_digitsOnly = digitsOnly;
-    m_upperCase = upperCase;
-    m_acceptedRefusals = CountRefused(static_cast<QLineEdit*>(parent())->text());
+  void Configure(const EditInputRules& rules) {
+    m_rules = rules;
+    Accept(static_cast<QLineEdit*>(parent())->text());
   }
 
-  State validate(QString& input, int& /*pos*/) const override {
-    if (m_upperCase) {
+  State validate(QString& input, int& pos) const override {
+    if (m_rules.upperCase) {
       // Character by character, so the length (and the cursor) stays.
       for (QChar& c : input) c = c.toUpper();
     }
@@ -50,23 +61,41 @@ class EditInputValidator : public QValidator {
     // edit believing its text invalid, and it would then let the next user
     // edit through unchecked.
     if (*m_userInput == 0) return Acceptable;
-    return CountRefused(input) > m_acceptedRefusals ? Invalid : Acceptable;
+    if (CountRefused(input) > m_acceptedRefusals) return Invalid;
+    return FitToLimit(input, pos) ? Acceptable : Invalid;
   }
 
  private:
+  void Accept(const QString& text) {
+    m_accepted = text;
+    m_acceptedRefusals = CountRefused(text);
+  }
+
   int CountRefused(const QString& text) const {
     int refused = 0;
     for (QChar c : text) {
-      if ((m_digitsOnly && !(c >= u'0' && c <= u'9')) || (m_ansi && !AnsiCanEncode(QString(c))))
+      if ((m_rules.digitsOnly && !(c >= u'0' && c <= u'9')) ||
+          (m_rules.ansi && !AnsiCanEncode(QString(c))))
         ++refused;
     }
     return refused;
   }
 
+  // Cuts an insertion that goes beyond the limit to what fits. The inserted
+  // characters end at the cursor. False when nothing of it fits.
+  bool FitToLimit(QString& input, int& pos) const {
+    const qsizetype allowed = std::max<qsizetype>(m_rules.limit, m_accepted.size());
+    const qsizetype excess = input.size() - allowed;
+    if (excess <= 0) return true;
+    if (excess > pos) return false;
+    input.remove(pos - excess, excess);
+    pos -= static_cast<int>(excess);
+    return input != m_accepted;
+  }
+
   const int* m_userInput;  // the edit's counter of user input in progress
-  bool m_ansi = true;
-  bool m_digitsOnly = false;
-  bool m_upperCase = false;
+  EditInputRules m_rules;
+  QString m_accepted;  // the text as it stands before the edit being checked
   int m_acceptedRefusals = 0;
 };
 
@@ -110,7 +139,8 @@ class OctetValidator : public QValidator {
 EditControl::EditControl(QWidget* parent) : QLineEdit(parent) {
   m_validator = new EditInputValidator(this, &m_userInput);
   setValidator(m_validator);
-  setMaxLength(kDefaultEditLimit);
+  setMaxLength(kProgramTextMaximum);
+  connect(this, &QLineEdit::textChanged, this, &EditControl::TextChanged);
   Reconfigure();
 }
 
@@ -120,7 +150,8 @@ void EditControl::SetAnsi(bool ansi) {
 }
 
 void EditControl::SetLimitText(int characters) {
-  setMaxLength(characters > 0 ? characters : kDefaultEditLimit);
+  m_limit = characters > 0 ? characters : kDefaultEditLimit;
+  Reconfigure();
 }
 
 void EditControl::SetDigitsOnly(bool on) {
@@ -134,7 +165,14 @@ void EditControl::SetUpperCase(bool on) {
 }
 
 void EditControl::Reconfigure() {
-  static_cast<EditInputValidator*>(m_validator)->Configure(m_ansi, m_digitsOnly, m_upperCase);
+  static_cast<EditInputValidator*>(m_validator)->Configure({m_ansi, m_digitsOnly, m_upperCase, m_limit});
+}
+
+void EditControl::TextChanged() {
+  // Text the program sets is shown from its start (a line edit would leave
+  // the cursor at its end and show the end of a long text), as the original
+  // control shows a new window text.
+  if (m_userInput == 0) setCursorPosition(0);
 }
 
 bool EditControl::event(QEvent* e) {
@@ -152,6 +190,19 @@ void EditControl::focusOutEvent(QFocusEvent* e) {
   if (e->reason() != Qt::PopupFocusReason) emit focusLost();
 }
 
+EditControl* EditFieldOf(QWidget* control) {
+  if (auto* edit = qobject_cast<EditControl*>(control)) return edit;
+  if (auto* combo = qobject_cast<QComboBox*>(control)) return qobject_cast<EditControl*>(combo->lineEdit());
+  return nullptr;
+}
+
+void SetEditLimit(QLineEdit* edit, int characters) {
+  if (auto* own = qobject_cast<EditControl*>(edit))
+    own->SetLimitText(characters);
+  else if (edit)
+    edit->setMaxLength(characters > 0 ? characters : kDefaultEditLimit);
+}
+
 // ---- RichEditControl ----
 
 RichEditControl::RichEditControl(QWidget* parent) : QPlainTextEdit(parent) {
@@ -162,7 +213,7 @@ RichEditControl::RichEditControl(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void RichEditControl::SetLimitText(int characters) {
-  m_limit = characters > 0 ? characters : 32767;
+  m_limit = characters > 0 ? characters : kDefaultEditLimit;
 }
 
 int RichEditControl::RoomFor(int replaced) const {

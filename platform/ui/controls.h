@@ -15,20 +15,28 @@
 class QIcon;
 class QValidator;
 
+// The most a user may type into an edit, a rich edit or a combo box's edit
+// field when the program sets no limit.
+inline constexpr int kDefaultEditLimit = 32767;
+
 // The edit control. In 8-bit mode (the default) it refuses characters that
 // Windows-1250 lacks, so the operator sees exactly what is stored and sent; the
 // limit counts those bytes (one per character). Digits-only and upper-case
-// follow the styles of the same names. The filters apply to what the user
-// types, pastes or drops; text the program sets is shown as it is (upper-cased
-// in an upper-case edit). textChanged (program and user) is the
-// EN_CHANGE notification; leaving the field is EN_KILLFOCUS.
+// follow the styles of the same names. The filters and the limit apply to what
+// the user types, pastes or drops; text the program sets is shown whole and as
+// it is (upper-cased in an upper-case edit), from its start. textChanged
+// (program and user) is the EN_CHANGE notification; leaving the field is
+// EN_KILLFOCUS.
 class EditControl : public QLineEdit {
   Q_OBJECT
  public:
   explicit EditControl(QWidget* parent = nullptr);
   void SetAnsi(bool ansi);
   bool IsAnsi() const { return m_ansi; }
-  void SetLimitText(int characters);  // 0 = the platform's default maximum
+  // The most characters the user may bring the text to; 0 = kDefaultEditLimit.
+  // A longer text the program set stays, and the user may only shorten it.
+  void SetLimitText(int characters);
+  int LimitText() const { return m_limit; }
   void SetDigitsOnly(bool on);
   void SetUpperCase(bool on);
  signals:
@@ -38,16 +46,27 @@ class EditControl : public QLineEdit {
   void focusOutEvent(QFocusEvent* e) override;
  private:
   void Reconfigure();
+  void TextChanged();
   QValidator* m_validator = nullptr;  // child
   int m_userInput = 0;  // > 0 while a user's input event is handled
+  int m_limit = kDefaultEditLimit;
   bool m_ansi = true;
   bool m_digitsOnly = false;
   bool m_upperCase = false;
 };
 
+// The edit a text binding works on: the control itself when it is an edit
+// control, or the edit field of a combo box; nullptr for other controls.
+EditControl* EditFieldOf(QWidget* control);
+// Limits what the user may type into a single-line edit (0: the default).
+// An edit control keeps longer program text whole; a plain line edit has only
+// its maximum length, which cuts the program's text as well.
+void SetEditLimit(QLineEdit* edit, int characters);
+
 // The rich edit control: multi-line text with a character limit on what the
-// user enters; in 8-bit mode it refuses characters Windows-1250 lacks. Change notifications are off until SetChangeNotify(true), as on
-// the original platform.
+// user enters; in 8-bit mode it refuses characters Windows-1250 lacks. Change
+// notifications are off until SetChangeNotify(true), as on the original
+// platform.
 class RichEditControl : public QPlainTextEdit {
   Q_OBJECT
  public:
@@ -67,7 +86,7 @@ class RichEditControl : public QPlainTextEdit {
   void insertFromMimeData(const QMimeData* source) override;
  private:
   int RoomFor(int replaced) const;  // characters the user may still add
-  int m_limit = 32767;
+  int m_limit = kDefaultEditLimit;
   bool m_notify = false;
   bool m_ansi = true;
 };

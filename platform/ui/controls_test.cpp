@@ -10,17 +10,10 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "platform/ui/dialog_window.h"
+#include "tests/support/gui_input.h"
+
 namespace {
-
-// Types one character as the keyboard would, whatever the character.
-void TypeChar(QWidget* target, const QString& character) {
-  QTest::sendKeyEvent(QTest::Press, target, Qt::Key_unknown, character, Qt::NoModifier);
-  QTest::sendKeyEvent(QTest::Release, target, Qt::Key_unknown, character, Qt::NoModifier);
-}
-
-void TypeText(QWidget* target, const QString& text) {
-  for (QChar c : text) TypeChar(target, QString(c));
-}
 
 // Types into whichever widget has the focus at each key, as a user does.
 void TypeIntoFocus(const char* keys) {
@@ -81,6 +74,7 @@ TEST(EditControl, ProgramTextStaysEditable) {
   EditControl ansi;
   ansi.setText(QStringLiteral("ñ"));  // from a 16-bit source: shown as it is
   EXPECT_EQ(ansi.text(), QStringLiteral("ñ"));
+  ansi.end(false);
   TypeText(&ansi, QStringLiteral("漢a"));
   EXPECT_EQ(ansi.text(), QStringLiteral("ña"));
 }
@@ -105,13 +99,111 @@ TEST(EditControl, PasteIsFiltered) {
   EXPECT_EQ(edit.text(), QStringLiteral("123"));
 }
 
-// Limit 0 means the platform's maximum.
+// Limit 0 means the platform's default maximum.
 TEST(EditControl, LimitZeroIsDefault) {
   EditControl edit;
   edit.SetLimitText(5);
-  EXPECT_EQ(edit.maxLength(), 5);
+  EXPECT_EQ(edit.LimitText(), 5);
   edit.SetLimitText(0);
-  EXPECT_EQ(edit.maxLength(), 32767);
+  EXPECT_EQ(edit.LimitText(), 32767);
+  TypeText(&edit, QStringLiteral("abcdefgh"));
+  EXPECT_EQ(edit.text(), QStringLiteral("abcdefgh"));
+}
+
+// The limit holds what the user types, never the program's text: a longer
+// text the program sets is shown whole, and the user may shorten it but not
+// lengthen it; of a paste, what fits is kept.
+TEST(EditControl, LimitAppliesToUserInputOnly) {
+  EditControl edit;
+  edit.SetLimitText(2);
+  edit.setText(QStringLiteral("150"));
+  EXPECT_EQ(edit.text(), QStringLiteral("150"));
+  edit.end(false);
+  TypeText(&edit, QStringLiteral("7"));
+  EXPECT_EQ(edit.text(), QStringLiteral("150"));
+  edit.setSelection(1, 1);
+  TypeText(&edit, QStringLiteral("9"));  // a replacement keeps the length
+  EXPECT_EQ(edit.text(), QStringLiteral("190"));
+  QTest::keyClick(&edit, Qt::Key_Backspace);
+  EXPECT_EQ(edit.text(), QStringLiteral("10"));
+  TypeText(&edit, QStringLiteral("7"));  // now the limit holds
+  EXPECT_EQ(edit.text(), QStringLiteral("10"));
+
+  edit.SetLimitText(5);
+  edit.setText(QStringLiteral("ab"));
+  edit.end(false);
+  QApplication::clipboard()->setText(QStringLiteral("12345678"));
+  QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(edit.text(), QStringLiteral("ab123"));
+  EXPECT_EQ(edit.cursorPosition(), 5);
+}
+
+// A combo box's edit field is an edit control: its limit, set through
+// SetEditLimit as for any single-line edit, holds the user only.
+TEST(EditControl, ComboFieldLimitAppliesToUserInputOnly) {
+  const ControlTemplate entry{ControlKind::ComboBox, 1, "", 0, 0, 40, 40, ControlStyle::kDropDown};
+  QComboBox combo;
+  SetUpComboFromTemplate(&combo, entry);
+  SetEditLimit(combo.lineEdit(), 2);
+  combo.setEditText(QStringLiteral("150"));
+  EXPECT_EQ(combo.currentText(), QStringLiteral("150"));
+  combo.lineEdit()->end(false);
+  TypeText(combo.lineEdit(), QStringLiteral("7"));
+  EXPECT_EQ(combo.currentText(), QStringLiteral("150"));
+  // A plain line edit can only cut; the default comes back with 0.
+  QLineEdit plain;
+  SetEditLimit(&plain, 3);
+  EXPECT_EQ(plain.maxLength(), 3);
+  SetEditLimit(&plain, 0);
+  EXPECT_EQ(plain.maxLength(), 32767);
+}
+
+// Text the program sets into a single-line field is shown from its start,
+// however long it is, in an edit and in a combo box's edit field; what the
+// user types goes on at the cursor.
+TEST(EditControl, ProgramTextShowsFromItsStart) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* edit = new EditControl(&window);
+  auto* combo = new QComboBox(&window);
+  SetUpComboFromTemplate(combo, {ControlKind::ComboBox, 1, "", 0, 0, 40, 40, ControlStyle::kDropDown});
+  for (QWidget* field : {static_cast<QWidget*>(edit), static_cast<QWidget*>(combo)}) {
+    field->setFixedWidth(60);
+    layout->addWidget(field);
+  }
+  ASSERT_TRUE(ShowActive(&window));
+  const QString name = QStringLiteral("Sportovní klub Slavoj Vyšehrad, dorost do devatenácti let");
+  for (QLineEdit* field : {static_cast<QLineEdit*>(edit), combo->lineEdit()}) {
+    field->setText(name);
+    field->repaint();  // the line edit scrolls to its cursor when it paints
+    EXPECT_EQ(field->text(), name);
+    EXPECT_EQ(field->cursorPosition(), 0);
+    EXPECT_LT(field->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), field->width() / 4);
+    TypeText(field, QStringLiteral("X"));
+    EXPECT_EQ(field->text(), QStringLiteral("X") + name);
+  }
+}
+
+// The edit a text binding works on: an edit itself, or a combo box's edit
+// field, which a 16-bit binding opens to every character as it does an edit.
+TEST(EditControl, EditFieldOfControls) {
+  EditControl edit;
+  QComboBox dropDown;
+  SetUpComboFromTemplate(&dropDown, {ControlKind::ComboBox, 1, "", 0, 0, 40, 40, ControlStyle::kDropDown});
+  QComboBox list;
+  SetUpComboFromTemplate(&list, {ControlKind::ComboBox, 2, "", 0, 0, 40, 40, ControlStyle::kDropDownList});
+  QLabel label;
+  EXPECT_EQ(EditFieldOf(&edit), &edit);
+  EXPECT_EQ(EditFieldOf(&dropDown), dropDown.lineEdit());
+  EXPECT_EQ(EditFieldOf(&list), nullptr);
+  EXPECT_EQ(EditFieldOf(&label), nullptr);
+  EXPECT_EQ(EditFieldOf(nullptr), nullptr);
+
+  TypeText(dropDown.lineEdit(), QStringLiteral("a漢"));
+  EXPECT_EQ(dropDown.currentText(), QStringLiteral("a"));
+  EditFieldOf(&dropDown)->SetAnsi(false);
+  TypeText(dropDown.lineEdit(), QStringLiteral("漢"));
+  EXPECT_EQ(dropDown.currentText(), QStringLiteral("a漢"));
 }
 
 // A rich edit drops what goes beyond its limit and reports changes only
@@ -158,9 +250,7 @@ class IpAddressControlTest : public testing::Test {
     other = new QLineEdit(&window);
     layout->addWidget(ip);
     layout->addWidget(other);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(ShowActive(&window));
   }
   QWidget window;
   IpAddressControl* ip = nullptr;

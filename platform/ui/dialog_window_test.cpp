@@ -21,6 +21,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/notify_codes.h"
 #include "platform/ui/window_message.h"
+#include "tests/support/gui_input.h"
 
 namespace {
 
@@ -118,11 +119,7 @@ class DialogWindowTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dialog.Create()); }
 
-  void ShowActive() {
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-  }
+  void ShowActive() { ASSERT_TRUE(::ShowActive(&dialog)); }
 
   // The control of the dialog that holds the widget (a field of a compound
   // control belongs to the control).
@@ -235,8 +232,7 @@ TEST(DialogWindowStyles, DisabledAndHiddenBits) {
   const DialogTemplate t{1, "", "", 8, 50, 60, 0, controls};
   RecordingDialog dialog(t);
   ASSERT_TRUE(dialog.Create());
-  dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  ASSERT_TRUE(ShowActive(&dialog));
   EXPECT_FALSE(dialog.Control(10)->isEnabled());
   EXPECT_FALSE(dialog.Control(11)->isVisible());
   // The first tab stop that can take the focus gets it.
@@ -563,8 +559,7 @@ TEST_F(DialogWindowTest, CreateRunsOnce) {
 TEST(DialogWindowKeys, EnterPressesDefaultButton) {
   RecordingDialog dialog(kDefaultTemplate);
   ASSERT_TRUE(dialog.Create());
-  dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  ASSERT_TRUE(ShowActive(&dialog));
   QLineEdit* edit = dialog.ControlAs<QLineEdit>(1);
   edit->setFocus();
   QTest::keyClick(edit, Qt::Key_Enter);
@@ -618,8 +613,7 @@ TEST(DialogWindowPage, ChildPageLeavesKeysToItsWindow) {
   RecordingDialog page(kPageTemplate, &host);
   ASSERT_TRUE(page.Create());
   EXPECT_FALSE(page.isWindow());
-  host.show();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+  ASSERT_TRUE(ShowActive(&host));
   QWidget* edit = page.Control(1200);
   edit->setFocus();
   QTest::keyClick(edit, Qt::Key_Escape);

@@ -8,55 +8,32 @@
 #include <QTimer>
 
 #include "platform/ui/notify_codes.h"
+#include "tests/support/message_box_answerer.h"
 
 namespace {
 
-// Answers the next modal box with a key, polling until it is up; also
-// records what the box looked like.
-struct Answer {
-  Qt::Key key;
-  QString title;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  int buttons = 0;
-
-  void Arm() {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [this, timer] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr) return;
-      title = box->windowTitle();
-      icon = box->icon();
-      buttons = static_cast<int>(box->buttons().size());
-      QTest::keyClick(box, key);
-      timer->deleteLater();
-    });
-    timer->start();
-  }
-};
-
 // The box answers by key: Enter is OK, Esc is Cancel, or OK when alone.
 TEST(MessageBox, AnswersByKey) {
+  using How = MessageBoxAnswerer::How;
   const struct {
     MessageButtons buttons;
-    Qt::Key key;
+    How answer;
     int expected;
     int buttonCount;
   } cases[] = {
-      {MessageButtons::OkCancel, Qt::Key_Return, IDOK, 2},
-      {MessageButtons::OkCancel, Qt::Key_Escape, IDCANCEL, 2},
-      {MessageButtons::Ok, Qt::Key_Escape, IDOK, 1},
-      {MessageButtons::Ok, Qt::Key_Return, IDOK, 1},
+      {MessageButtons::OkCancel, How::PressEnter, IDOK, 2},
+      {MessageButtons::OkCancel, How::PressEscape, IDCANCEL, 2},
+      {MessageButtons::Ok, How::PressEscape, IDOK, 1},
+      {MessageButtons::Ok, How::PressEnter, IDOK, 1},
   };
   for (const auto& c : cases) {
-    Answer answer{c.key, {}};
-    answer.Arm();
+    MessageBoxAnswerer answer(c.answer);
     EXPECT_EQ(ShowMessageBox(nullptr, QStringLiteral("Close Kelvo ?"), QStringLiteral("Kelvo"),
                              c.buttons, MessageIcon::Question),
               c.expected);
-    EXPECT_EQ(answer.title, QStringLiteral("Kelvo"));
-    EXPECT_EQ(answer.icon, QMessageBox::Question);
-    EXPECT_EQ(answer.buttons, c.buttonCount);
+    EXPECT_EQ(answer.Last().title, QStringLiteral("Kelvo"));
+    EXPECT_EQ(answer.Last().icon, QMessageBox::Question);
+    EXPECT_EQ(answer.Last().buttonCount, c.buttonCount);
   }
 }
 
@@ -66,14 +43,10 @@ TEST(MessageBox, TimersRunDuringTheBox) {
   QTimer ticker;
   QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] { ++ticks; });
   ticker.start(5);
-  auto* answerer = new QTimer;
-  QObject::connect(answerer, &QTimer::timeout, answerer, [&, answerer] {
-    QWidget* box = QApplication::activeModalWidget();
-    if (box == nullptr || ticks < 3) return;
+  MessageBoxAnswerer answer([&](QMessageBox* box) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }));
     QTest::keyClick(box, Qt::Key_Return);
-    answerer->deleteLater();
   });
-  answerer->start(10);
   EXPECT_EQ(ShowMessageBox(nullptr, QStringLiteral("x"), QStringLiteral("y"), MessageButtons::Ok,
                            MessageIcon::Warning),
             IDOK);
