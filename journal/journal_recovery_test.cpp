@@ -107,7 +107,7 @@ TEST_F(JournalRecoveryTest, ApplyEachChoice) {
   EXPECT_EQ(state.startTime.wYear, 2026);
   EXPECT_EQ(state.startTime.wHour, 10);
   EXPECT_EQ(state.startTime.wMinute, 0);
-  DisplayTick(state, FixedClock(now + 5));
+  DisplayTick(state, StartCount{}, FixedClock(now + 5));
   EXPECT_EQ(+state.elapsedSeconds, 3728);
 
   std::memset(static_cast<void*>(&state), 0xAB, sizeof state);
@@ -115,7 +115,7 @@ TEST_F(JournalRecoveryTest, ApplyEachChoice) {
   EXPECT_EQ(state.runFlag, 0);
   EXPECT_EQ(+state.elapsedSeconds, 3480);
   EXPECT_EQ(TeamName(state.team2), "Away");
-  DisplayTick(state, FixedClock(now + 5));
+  DisplayTick(state, StartCount{}, FixedClock(now + 5));
   EXPECT_EQ(+state.elapsedSeconds, 3480);
 
   const Bytes before = ImageOf(state);
