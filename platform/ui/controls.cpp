@@ -18,6 +18,8 @@
 #include <limits>
 
 #include "platform/ui/ansi_text.h"
+#include "platform/ui/control_notifier.h"
+#include "platform/ui/notify_codes.h"
 
 namespace {
 
@@ -140,6 +142,9 @@ EditControl::EditControl(QWidget* parent) : QLineEdit(parent) {
   m_validator = new EditInputValidator(this, &m_userInput);
   setValidator(m_validator);
   setMaxLength(kProgramTextMaximum);
+  auto* notifier = new ControlNotifier(this);
+  connect(this, &QLineEdit::textChanged, notifier, [notifier] { notifier->Notify(EN_CHANGE); });
+  connect(this, &EditControl::focusLost, notifier, [notifier] { notifier->Notify(EN_KILLFOCUS); });
   connect(this, &QLineEdit::textChanged, this, &EditControl::TextChanged);
   Reconfigure();
 }
@@ -210,6 +215,9 @@ RichEditControl::RichEditControl(QWidget* parent) : QPlainTextEdit(parent) {
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
     if (m_notify) emit changed();
   });
+  auto* notifier = new ControlNotifier(this);
+  connect(this, &RichEditControl::changed, notifier, [notifier] { notifier->Notify(EN_CHANGE); });
+  connect(this, &RichEditControl::focusLost, notifier, [notifier] { notifier->Notify(EN_KILLFOCUS); });
 }
 
 void RichEditControl::SetLimitText(int characters) {
@@ -287,6 +295,9 @@ IpAddressControl::IpAddressControl(QWidget* parent) : QWidget(parent) {
   // given to the control goes to the first field.
   setFocusProxy(m_fields[0]);
   setFocusPolicy(Qt::NoFocus);
+  auto* notifier = new ControlNotifier(this);
+  connect(this, &IpAddressControl::changed, notifier, [notifier] { notifier->Notify(EN_CHANGE); });
+  connect(this, &IpAddressControl::focusLost, notifier, [notifier] { notifier->Notify(EN_KILLFOCUS); });
 }
 
 uint32_t IpAddressControl::Address() const {
@@ -378,7 +389,13 @@ bool IpAddressControl::eventFilter(QObject* watched, QEvent* e) {
 
 // ---- StaticControl ----
 
-StaticControl::StaticControl(QWidget* parent) : QLabel(parent) {}
+StaticControl::StaticControl(QWidget* parent) : QLabel(parent) {
+  auto* notifier = new ControlNotifier(this);
+  connect(this, &StaticControl::clicked, notifier, [this, notifier] {
+    // The style may be added after creation; it counts at the click.
+    if (m_notifyStyle) notifier->Notify(BN_CLICKED);
+  });
+}
 
 void StaticControl::mousePressEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton) m_pressed = true;
@@ -392,17 +409,66 @@ void StaticControl::mouseReleaseEvent(QMouseEvent* e) {
   if (click) emit clicked();
 }
 
-// ---- RadioButtonControl, CheckBoxControl ----
+// ---- RadioButtonControl, RadioButtonGroup, CheckBoxControl ----
 
 RadioButtonControl::RadioButtonControl(QWidget* parent) : QRadioButton(parent) {
+  // Exclusivity is the group's, on the user's checks only; Qt's own would
+  // also uncheck the others on the program's setChecked.
   setAutoExclusive(false);
+  ReportButtonClicks(this);
+}
+
+RadioButtonControl::~RadioButtonControl() {
+  if (m_group) m_group->RemoveButton(this);
 }
 
 void RadioButtonControl::nextCheckState() {
   setChecked(true);
+  // Before `clicked` goes out, so its handlers see the group settled.
+  if (m_group) m_group->UncheckOthers(this);
 }
 
-CheckBoxControl::CheckBoxControl(QWidget* parent) : QCheckBox(parent) {}
+RadioButtonGroup::RadioButtonGroup(QObject* parent) : QObject(parent) {}
+
+RadioButtonGroup::~RadioButtonGroup() {
+  for (RadioButtonControl* button : m_buttons) button->m_group = nullptr;
+}
+
+void RadioButtonGroup::AddButton(RadioButtonControl* button) {
+  if (button == nullptr || button->m_group == this) return;
+  if (button->m_group) button->m_group->RemoveButton(button);
+  m_buttons.push_back(button);
+  button->m_group = this;
+}
+
+void RadioButtonGroup::RemoveButton(RadioButtonControl* button) {
+  const auto it = std::find(m_buttons.begin(), m_buttons.end(), button);
+  if (it == m_buttons.end()) return;
+  m_buttons.erase(it);
+  button->m_group = nullptr;
+}
+
+RadioButtonControl* RadioButtonGroup::Neighbour(const RadioButtonControl* from, bool forward) const {
+  const auto it = std::find(m_buttons.begin(), m_buttons.end(), from);
+  if (it == m_buttons.end()) return nullptr;
+  const std::size_t size = m_buttons.size();
+  const std::size_t index = static_cast<std::size_t>(it - m_buttons.begin());
+  // The walk wraps around and skips what cannot take the focus.
+  for (std::size_t step = 1; step < size; ++step) {
+    RadioButtonControl* candidate = m_buttons[(index + (forward ? step : size - step)) % size];
+    if (candidate->isEnabled() && !candidate->isHidden()) return candidate;
+  }
+  return nullptr;
+}
+
+void RadioButtonGroup::UncheckOthers(const RadioButtonControl* checked) {
+  for (RadioButtonControl* button : m_buttons)
+    if (button != checked) button->setChecked(false);
+}
+
+CheckBoxControl::CheckBoxControl(QWidget* parent) : QCheckBox(parent) {
+  ReportButtonClicks(this);
+}
 
 void CheckBoxControl::nextCheckState() {
   if (!isTristate()) {
@@ -424,6 +490,9 @@ DatePickerControl::DatePickerControl(QWidget* parent) : QDateEdit(parent) {
   // The original picker's range, wider than Qt's default start in 1752.
   setDateRange(QDate(1601, 1, 1), QDate(9999, 12, 31));
   connect(this, &QDateEdit::dateChanged, this, &DatePickerControl::DateChanged);
+  auto* notifier = new ControlNotifier(this);
+  connect(this, &DatePickerControl::userDateChanged, notifier,
+          [notifier] { notifier->Notify(DTN_DATETIMECHANGE); });
 }
 
 bool DatePickerControl::event(QEvent* e) {

@@ -11,9 +11,14 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class QIcon;
 class QValidator;
+
+// The controls of the dialog platform. Each reports its notifications to the
+// dialog through its ControlNotifier (control_notifier.h), made when the
+// control is constructed; the notifications are named beside each class.
 
 // The most a user may type into an edit, a rich edit or a combo box's edit
 // field when the program sets no limit.
@@ -117,13 +122,14 @@ class IpAddressControl : public QWidget {
   bool m_setting = false;  // SetAddress reports one change, not one per field
 };
 
-// A static control showing a text or an icon. With the notify style the
-// builder reports a click as BN_CLICKED (the static's clicked notification
-// has the same code).
+// A static control showing a text or an icon. `clicked` fires for every
+// click; with the notify style the click is also reported to the dialog as
+// BN_CLICKED (the static's clicked notification has the same code).
 class StaticControl : public QLabel {
   Q_OBJECT
  public:
   explicit StaticControl(QWidget* parent = nullptr);
+  void SetNotifyStyle(bool on) { m_notifyStyle = on; }
  signals:
   void clicked();
  protected:
@@ -131,16 +137,49 @@ class StaticControl : public QLabel {
   void mouseReleaseEvent(QMouseEvent* e) override;
  private:
   bool m_pressed = false;
+  bool m_notifyStyle = false;
 };
 
+class RadioButtonGroup;
+
 // An automatic radio button. A click always checks it (a checked one stays
-// checked); the dialog unchecks the other buttons of its group.
+// checked) and unchecks the other buttons of its group.
 class RadioButtonControl : public QRadioButton {
   Q_OBJECT
  public:
   explicit RadioButtonControl(QWidget* parent = nullptr);
+  ~RadioButtonControl() override;
+  // The group the button belongs to, or nullptr.
+  RadioButtonGroup* Group() const { return m_group; }
  protected:
   void nextCheckState() override;
+ private:
+  friend class RadioButtonGroup;
+  RadioButtonGroup* m_group = nullptr;  // not owned; the group clears it when it goes
+};
+
+// The radio buttons of one group, in window order. A button the user checks
+// (a click, a key, click()) unchecks the others of its group; a check the
+// program makes with setChecked leaves them alone, as on the original
+// platform. A group needs no dialog: a dialog forms its groups from the
+// template's group bits, other users add the buttons themselves.
+class RadioButtonGroup : public QObject {
+  Q_OBJECT
+  Q_DISABLE_COPY_MOVE(RadioButtonGroup)
+ public:
+  explicit RadioButtonGroup(QObject* parent = nullptr);
+  ~RadioButtonGroup() override;
+  // Adds the button at the end of the group; it leaves any group it was in.
+  void AddButton(RadioButtonControl* button);
+  void RemoveButton(RadioButtonControl* button);
+  const std::vector<RadioButtonControl*>& Buttons() const { return m_buttons; }
+  // The next button after `from` (or before it) that can take the focus,
+  // wrapping around the group; nullptr when there is no other.
+  RadioButtonControl* Neighbour(const RadioButtonControl* from, bool forward) const;
+ private:
+  friend class RadioButtonControl;
+  void UncheckOthers(const RadioButtonControl* checked);
+  std::vector<RadioButtonControl*> m_buttons;  // not owned; a button leaves when it goes
 };
 
 // An automatic check box. Three-state boxes cycle unchecked, checked,

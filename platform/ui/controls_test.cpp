@@ -8,9 +8,14 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
+#include <memory>
 
-#include "platform/ui/dialog_window.h"
+#include "platform/ui/control_notifier.h"
+#include "platform/ui/dialog_builder.h"
+#include "platform/ui/notify_codes.h"
 #include "tests/support/gui_input.h"
 
 namespace {
@@ -328,6 +333,117 @@ TEST(Icons, LoadByNumber) {
   EXPECT_EQ(label.pixmap().deviceIndependentSize().toSize(), QSize(24, 24));
   SetStaticIcon(&label, QIcon(), 24);
   EXPECT_TRUE(label.pixmap().isNull());
+}
+
+// Radio buttons of a group are exclusive without a dialog: a user's check
+// unchecks the others of the group, a check the program makes does not, and a
+// button of another group is left alone.
+TEST(RadioButtonGroup, UserChecksAreExclusiveWithinTheGroup) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  RadioButtonGroup group;
+  std::vector<RadioButtonControl*> buttons;
+  for (int i = 0; i < 4; ++i) {
+    buttons.push_back(new RadioButtonControl(&window));
+    layout->addWidget(buttons.back());
+    if (i < 3) group.AddButton(buttons.back());
+  }
+  ASSERT_TRUE(ShowActive(&window));
+  const auto state = [&] {
+    std::vector<bool> s;
+    for (RadioButtonControl* b : buttons) s.push_back(b->isChecked());
+    return s;
+  };
+  const struct {
+    int click;
+    std::vector<bool> after;
+  } steps[] = {
+      {0, {true, false, false, false}},
+      {3, {true, false, false, true}},
+      {2, {false, false, true, true}},
+      {2, {false, false, true, true}},  // a checked button stays checked
+  };
+  for (const auto& step : steps) {
+    QTest::mouseClick(buttons[step.click], Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(state(), step.after) << step.click;
+  }
+  buttons[1]->setChecked(true);
+  EXPECT_EQ(state(), (std::vector<bool>{false, true, true, true}));
+  buttons[0]->click();  // as the keyboard's Space does
+  EXPECT_EQ(state(), (std::vector<bool>{true, false, false, true}));
+  EXPECT_EQ(buttons[0]->Group(), &group);
+  EXPECT_EQ(buttons[3]->Group(), nullptr);
+}
+
+// The walk through a group wraps around and skips buttons that cannot take
+// the focus; buttons and groups may go in either order.
+TEST(RadioButtonGroup, NeighboursAndLifetimes) {
+  QWidget window;
+  auto group = std::make_unique<RadioButtonGroup>();
+  std::vector<RadioButtonControl*> buttons;
+  for (int i = 0; i < 4; ++i) {
+    buttons.push_back(new RadioButtonControl(&window));
+    group->AddButton(buttons.back());
+  }
+  buttons[1]->setEnabled(false);
+  EXPECT_EQ(group->Neighbour(buttons[0], true), buttons[2]);
+  EXPECT_EQ(group->Neighbour(buttons[0], false), buttons[3]);
+  EXPECT_EQ(group->Neighbour(buttons[3], true), buttons[0]);
+  delete buttons[3];
+  EXPECT_EQ(group->Buttons().size(), 3u);
+  EXPECT_EQ(group->Neighbour(buttons[0], false), buttons[2]);
+  RadioButtonGroup other;
+  other.AddButton(buttons[2]);  // a button belongs to one group
+  EXPECT_EQ(group->Buttons().size(), 2u);
+  EXPECT_EQ(group->Neighbour(buttons[0], true), nullptr);
+  group.reset();
+  EXPECT_EQ(buttons[0]->Group(), nullptr);
+  EXPECT_EQ(buttons[2]->Group(), &other);
+}
+
+// Every control the builder makes reports through one notifier, in a dialog
+// or not; a group box, which only frames others, reports nothing.
+TEST(ControlNotifier, EveryBuiltControlReportsThroughOne) {
+  using namespace ControlStyle;
+  QWidget window;
+  const auto make = [&](ControlKind kind, uint32_t style, const char* text = "a\nb") {
+    return CreateTemplateControl({kind, 1, text, 0, 0, 40, 12, style}, &window);
+  };
+  EXPECT_EQ(ControlNotifier::Of(make(ControlKind::GroupBox, 0)), nullptr);
+  for (ControlKind kind : {ControlKind::PushButton, ControlKind::DefPushButton, ControlKind::Edit,
+                           ControlKind::RichEdit, ControlKind::Static, ControlKind::IconStatic,
+                           ControlKind::CheckBox, ControlKind::Check3State, ControlKind::RadioButton,
+                           ControlKind::ComboBox, ControlKind::DateTimePicker, ControlKind::IpAddress})
+    EXPECT_NE(ControlNotifier::Of(make(kind, kDropDown)), nullptr) << static_cast<int>(kind);
+
+  const struct {
+    const char* what;
+    QWidget* control;
+    std::function<void(QWidget*)> act;
+    std::vector<int> codes;
+  } cases[] = {
+      {"program sets edit text", make(ControlKind::Edit, 0),
+       [](QWidget* w) { static_cast<QLineEdit*>(w)->setText("x"); }, {EN_CHANGE}},
+      {"user clicks button", make(ControlKind::PushButton, 0),
+       [](QWidget* w) { static_cast<QPushButton*>(w)->click(); }, {BN_CLICKED}},
+      {"program checks box", make(ControlKind::CheckBox, 0),
+       [](QWidget* w) { static_cast<QCheckBox*>(w)->setChecked(true); }, {}},
+      {"user types into combo field", make(ControlKind::ComboBox, kDropDown),
+       [](QWidget* w) { TypeText(static_cast<QComboBox*>(w)->lineEdit(), "q"); }, {CBN_EDITCHANGE}},
+      {"notify static clicked", make(ControlKind::Static, kNotify),
+       [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }, {BN_CLICKED}},
+      {"plain static clicked", make(ControlKind::Static, 0),
+       [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }, {}},
+      {"program sets address", make(ControlKind::IpAddress, 0),
+       [](QWidget* w) { static_cast<IpAddressControl*>(w)->SetAddress(1); }, {EN_CHANGE}},
+  };
+  for (const auto& c : cases) {
+    QSignalSpy spy(ControlNotifier::Of(c.control), &ControlNotifier::notified);
+    c.act(c.control);
+    std::vector<int> codes;
+    for (const QList<QVariant>& signal : spy) codes.push_back(signal.at(0).toInt());
+    EXPECT_EQ(codes, c.codes) << c.what;
+  }
 }
 
 // A three-state box cycles unchecked, checked, indeterminate.

@@ -5,19 +5,24 @@
 #include <QHash>
 #include <QPointer>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "platform/ui/dialog_builder.h"
 #include "platform/ui/dialog_template.h"
 
 class QPushButton;
 class QTimer;
+class RadioButtonControl;
+class RadioButtonGroup;
 
 // A dialog window built from a DialogTemplate. It stands in for the platform's
 // dialog class: the controls are created in template order (window order = tab
-// order) when the window is created, every control notification reaches one
-// routing point as (control id, code), the Enter and Esc keys and the close box
-// become the commands IDOK and IDCANCEL, private messages arrive through
-// OnWndMsg, and window timers are kept by id.
+// order) when the window is created (the builder is dialog_builder.h), every
+// control notification reaches one routing point as (control id, code), the
+// Enter and Esc keys and the close box become the commands IDOK and IDCANCEL,
+// arrow keys walk the radio groups, private messages arrive through OnWndMsg,
+// and window timers are kept by id.
 class DialogWindow : public QDialog {
   Q_OBJECT
 
@@ -85,7 +90,9 @@ class DialogWindow : public QDialog {
 
  protected:
   // Creates the widget for one template entry. Override to create a control of
-  // the program's own class for some ids, and call the base for the rest.
+  // the program's own class for some ids, and call the base for the rest. A
+  // control reports to the dialog through its ControlNotifier
+  // (control_notifier.h); a widget without one reports nothing.
   virtual QWidget* CreateControl(const ControlTemplate& entry, QWidget* parent);
   // Runs once the controls exist. Return true to give the focus to the first
   // tab-stop control.
@@ -116,16 +123,15 @@ class DialogWindow : public QDialog {
 
  private:
   void BuildControls();
-  void ApplyStacking();
-  void ApplyTabOrder();
-  void ConnectNotifications(QWidget* control, const ControlTemplate& entry);
-  int RadioGroupBegin(std::size_t index) const;
-  void UncheckRadioGroup(QWidget* checked);
-  bool MoveInRadioGroup(QWidget* from, bool forward);
+  void ConnectNotifications(QWidget* control, int id);
+  void DisconnectControl(QWidget* control);
+  void RouteNotification(int id, int code, QWidget* control);
+  void FormRadioGroups();
+  bool MoveInRadioGroup(RadioButtonControl* from, bool forward);
 
   const DialogTemplate& m_template;
   QFont m_font;
-  QSizeF m_baseUnits;  // average character width and height of the dialog font
+  DialogUnits m_units;
   bool m_created = false;
   bool m_ending = false;  // EndDialog ran: the window may close
   int m_result = 2;       // the EndDialog result (IDCANCEL until it runs)
@@ -133,20 +139,6 @@ class DialogWindow : public QDialog {
   std::vector<QWidget*> m_order;                 // children, owned by this window
   QHash<const QWidget*, int> m_indexOf;          // control -> index in m_order
   std::vector<uint32_t> m_styles;                // by index in m_order
+  std::vector<std::unique_ptr<RadioButtonGroup>> m_radioGroups;  // by the group bits of m_styles
   QHash<int, QTimer*> m_timers;                  // children of this window
 };
-
-class QComboBox;
-
-// Sets a combo box up as the builder sets up its own for a template entry: an
-// 8-bit edit field unless the entry is a drop-down list, the entry's items
-// (sorted with the sort style), no selection, and the focus policy of the
-// tab-stop style. For a CreateControl override that makes a combo box of its
-// own class:
-//   auto* combo = new CIconComboBox(parent);
-//   SetUpComboFromTemplate(combo, entry);
-//   return combo;
-void SetUpComboFromTemplate(QComboBox* combo, const ControlTemplate& entry);
-// The combo box property (bool) by which SetUpComboFromTemplate keeps the sort
-// style on the combo box itself, for the lists that add texts in sorted order.
-inline constexpr char kSortedComboProperty[] = "kelvoSortedList";

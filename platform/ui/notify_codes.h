@@ -18,5 +18,9 @@ inline constexpr int EN_KILLFOCUS = 0x0200;   // an edit lost the keyboard focus
 inline constexpr int EN_CHANGE = 0x0300;      // an edit's text changed (also by the program)
 inline constexpr int DTN_DATETIMECHANGE = -759;  // a date-time picker's date changed
 
+// The codes the original platform sends as a notification message (to
+// OnNotify) are negative; the others come as commands (to OnCommand).
+constexpr bool IsNotifyCode(int code) { return code < 0; }
+
 // The first message number that is private to a program.
 inline constexpr uint32_t WM_USER = 0x0400;
