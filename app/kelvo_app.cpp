@@ -1,20 +1,67 @@
 #include "app/kelvo_app.h"
 
+#include <QMessageBox>
+#include <QString>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
 #include "app/kelvo_dlg.h"
+#include "app/match_safety.h"
+#include "app/recovery_prompt.h"
+#include "journal/event_texts.h"
+#include "journal/instance_lock.h"
+#include "journal/journal_writer.h"
 #include "match/atomic_file.h"
 #include "match/match_file.h"
 #include "panel/panel_config.h"
+
+namespace {
+
+// The files live in the working folder (the command line may have moved it).
+constexpr char kFilesFolder[] = ".";
+
+}  // namespace
 
 CKelvoApp::CKelvoApp() : m_records(m_clock) {}
 
 CKelvoApp::~CKelvoApp() = default;
 
 bool CKelvoApp::InitInstance() {
+  // Two programs in one folder would overwrite each other's files and fight
+  // over the panels; the second one stops before it touches anything.
+  InstanceLockAttempt lock = InstanceLock::Acquire(kFilesFolder);
+  if (lock.outcome == InstanceLockOutcome::HeldByOther) {
+    const QString owner = lock.ownerPid > 0 ? QStringLiteral(" (process %1)").arg(lock.ownerPid) : QString();
+    std::fprintf(stderr, "kelvo: another Kelvo is running in this folder%s\n", qPrintable(owner));
+    QMessageBox::critical(nullptr, QStringLiteral("Kelvo"),
+                          QStringLiteral("Kelvo is already running in this folder%1.\n"
+                                         "Two programs would overwrite each other's files and fight "
+                                         "over the panels.")
+                              .arg(owner));
+    m_exitStatus = 1;
+    return false;
+  }
+  if (lock.outcome == InstanceLockOutcome::Failed)
+    std::fprintf(stderr, "kelvo: the folder could not be locked: %s\n", std::strerror(lock.errorNumber));
+
   // A save cut short by a crash in an earlier run leaves its temporary file.
   for (const char* file : {kMatchStateFileName, kPanelConfigFileName}) RemoveStaleTemporaries(file);
+  RemoveJournalTemporaries(kFilesFolder);
+
+  MatchSafety safety(kFilesFolder);
+  // Asked before the main window exists, so no packet leaves before the
+  // operator has decided which match the panels show.
+  std::optional<PendingRecovery> recovery =
+      AskForRecovery(nullptr, safety.Log(), m_clock.NowSeconds().value_or(0));
+
   CKelvoDlg dialog(m_records);
+  dialog.SetSafety(&safety, recovery);
   QObject::connect(&m_termination, &TerminationSignals::requested, &dialog,
-                   [&dialog] { dialog.EndOnRequest(); });
+                   [&dialog, &safety](int signalNumber) {
+                     safety.Log().Append(FormatSignal(signalNumber));
+                     dialog.EndOnRequest();
+                   });
   dialog.DoModalCaption(nullptr);
   return false;
 }

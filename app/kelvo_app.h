@@ -1,12 +1,16 @@
 #pragma once
 
+#include <memory>
+
 #include "app/kelvo_records.h"
 #include "app/termination_signals.h"
 #include "match/match_clock.h"
 
-// The application: it owns the records that live for the whole run and the
-// termination signal bridge, and runs the main dialog modally. The program
-// ends when that dialog ends.
+class MatchSafety;
+
+// The application: it owns the records that live for the whole run, the
+// journal and event log, and the termination signal bridge, and runs the main
+// dialog modally. The program ends when that dialog ends.
 class CKelvoApp {
  public:
   CKelvoApp();
@@ -19,9 +23,12 @@ class CKelvoApp {
   // Runs the main dialog until it ends (confirmed close or a termination signal).
   // Returns false: there is nothing to run after it.
   bool InitInstance();
+  // The program's exit status: 0, or 1 when another instance owns the folder.
+  int ExitStatus() const { return m_exitStatus; }
 
  private:
   SystemClock m_clock;
   KelvoRecords m_records;
   TerminationSignals m_termination;
+  int m_exitStatus = 0;
 };

@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <QStringList>
 #include <QToolTip>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 
@@ -19,6 +20,10 @@
 #include "app/cfg_dlg.h"
 #include "app/dialog_resources.h"
 #include "app/kelvo_records.h"
+#include "app/event_log_window.h"
+#include "app/match_safety.h"
+#include "app/recovery_prompt.h"
+#include "journal/event_texts.h"
 #include "app/tick_schedule.h"
 #include "match/clock_texts.h"
 #include "match/match_clock.h"
@@ -81,7 +86,34 @@ CKelvoDlg::CKelvoDlg(KelvoRecords& records, QWidget* parent)
 
 CKelvoDlg::~CKelvoDlg() = default;
 
-void CKelvoDlg::OnDataChanged(int /*id*/) {}
+void CKelvoDlg::SetSafety(MatchSafety* safety, std::optional<PendingRecovery> recovery) {
+  m_safety = safety;
+  m_recovery = recovery ? std::make_unique<PendingRecovery>(*recovery) : nullptr;
+}
+
+void CKelvoDlg::OnDataChanged(int /*id*/) { JournalState(); }
+
+void CKelvoDlg::JournalState() {
+  if (m_safety) m_safety->JournalState(m_records.match, m_records.clockStart.seconds);
+}
+
+void CKelvoDlg::LogClockCommand(const char* command) {
+  if (m_safety) m_safety->Log().Append(FormatClockCommand(command, m_records.match.elapsedSeconds));
+}
+
+void CKelvoDlg::MatchStateSaved(bool ok, int errorNumber) {
+  if (m_safety) m_safety->MatchStateSaved(ok, errorNumber);
+}
+
+void CKelvoDlg::ApplyRecovery() {
+  if (!m_recovery) return;
+  const std::optional<int64_t> now = m_records.clock.NowSeconds();
+  const std::optional<int64_t> startCount =
+      ::ApplyRecovery(m_recovery->entry, m_recovery->choice, now.value_or(m_recovery->entry.wallSeconds),
+                      m_records.match);
+  if (startCount) m_records.clockStart = StartCount{m_records.match.startTime, *startCount};
+  m_recovery.reset();
+}
 
 bool CKelvoDlg::OnInitDialog() {
   MyCDialog::OnInitDialog();
@@ -93,11 +125,14 @@ bool CKelvoDlg::OnInitDialog() {
   // The minimised window and the task switcher show the application icon.
   setWindowIcon(m_appIcon);
   LoadMatchState(m_records.match);
+  ApplyRecovery();
+  if (m_safety) m_safety->TakeLogged(m_records.match);
   BuildWindowMenu();
   CreateClockFont();
   RegisterBindings();
   Exchange(DdxSave::kToControls, 0);
   UpdateEnabling();
+  JournalState();
   LoadPanelConfig(m_records.config);
   if (!m_records.link.Resolver().IsStarted()) m_records.link.StartResolver();
   SetTimer(kLinkTimerId, kLinkTimerMs);
@@ -119,6 +154,10 @@ void CKelvoDlg::BuildWindowMenu() {
   // Alt+F4 is the window manager's; the menu names it so the operator knows it.
   QAction* close = m_windowMenu->addAction(QStringLiteral("Close\tAlt+F4"));
   connect(close, &QAction::triggered, this, [this] { OnSysCommand(kScClose); });
+  if (m_safety) {
+    QAction* log = m_windowMenu->addAction(QStringLiteral("Event log"));
+    connect(log, &QAction::triggered, this, &CKelvoDlg::ShowEventLog);
+  }
   m_windowMenu->addSeparator();
   // The action belongs to the window too, so its shortcut works while the menu
   // is closed; the menu shows the shortcut beside the text.
@@ -240,12 +279,16 @@ void CKelvoDlg::OnStart() {
   m_records.link.BroadcastState();
   UpdateEnabling();
   m_records.link.BroadcastState();
+  JournalState();
+  LogClockCommand("Start");
 }
 
 void CKelvoDlg::OnPause() {
   PauseClock(m_records.match);
   UpdateEnabling();
   m_records.link.BroadcastState();
+  JournalState();
+  LogClockCommand("Pause");
 }
 
 void CKelvoDlg::OnReset() {
@@ -254,6 +297,8 @@ void CKelvoDlg::OnReset() {
     return;
   ResetClock(m_records.match);
   m_records.link.BroadcastState();
+  JournalState();
+  LogClockCommand("Reset");
   // The clock stays stopped; Start is the operator's next command.
   FocusControl(kStart);
 }
@@ -267,6 +312,8 @@ void CKelvoDlg::OnSet() {
     return;
   SetClock(m_records.match, m_hours, m_minutes, m_seconds);
   m_records.link.BroadcastState();
+  JournalState();
+  LogClockCommand("Set");
   FocusControl(kStart);
 }
 
@@ -284,7 +331,10 @@ void CKelvoDlg::OnCancel() {
 }
 
 bool CKelvoDlg::SaveForClose() {
-  while (!SaveMatchState(m_records.match)) {
+  for (;;) {
+    const bool saved = SaveMatchState(m_records.match);
+    MatchStateSaved(saved, saved ? 0 : errno);
+    if (saved) break;
     switch (AskAfterFailedSave()) {
       case FailedSaveChoice::Retry:
         continue;
@@ -331,8 +381,9 @@ void CKelvoDlg::EndOnRequest() {
     auto* dialog = qobject_cast<QDialog*>(window);
     if (dialog != nullptr && dialog != this && dialog->isVisible()) dialog->reject();
   }
-  if (!SaveMatchState(m_records.match))
-    qWarning("kelvo: the match state could not be saved in %s", kMatchStateFileName);
+  const bool saved = SaveMatchState(m_records.match);
+  MatchStateSaved(saved, saved ? 0 : errno);
+  if (!saved) qWarning("kelvo: the match state could not be saved in %s", kMatchStateFileName);
   EndDialog(IDCANCEL);
 }
 
@@ -354,8 +405,10 @@ void CKelvoDlg::OnSysCommand(int command) {
 
 void CKelvoDlg::OnConfiguration() {
   KillTimer(kLinkTimerId);
+  if (m_safety) m_safety->Log().Append("configuration opened");
   const bool saved = RunConfiguration(this, m_records.config, m_records.link);
   SetTimer(kLinkTimerId, kLinkTimerMs);
+  if (m_safety) m_safety->Log().Append(FormatSaveResult(kPanelConfigFileName, saved, saved ? 0 : errno));
   // The reload brought back what the file held before a failed save; the
   // operator must know that the edits did not stick. The link runs again
   // first, so the panels are not dark while the box waits for an answer.
@@ -366,6 +419,13 @@ void CKelvoDlg::OnConfiguration() {
                        .arg(QString::fromLatin1(kPanelConfigFileName)),
                    kCaption, MessageButtons::Ok, MessageIcon::Warning);
   }
+}
+
+void CKelvoDlg::ShowEventLog() {
+  if (m_eventLogWindow == nullptr) m_eventLogWindow = new EventLogWindow(".", this);
+  m_eventLogWindow->show();
+  m_eventLogWindow->raise();
+  m_eventLogWindow->activateWindow();
 }
 
 void CKelvoDlg::OnTimer(int id) {
@@ -388,6 +448,13 @@ void CKelvoDlg::RunDisplayTick() {
   m_smallClock->setText(QString::fromStdString(texts.small));
   if (texts.large) m_largeClock->setText(QString::fromStdString(*texts.large));
   m_records.link.BroadcastState();
+  if (m_safety) {
+    JournalState();
+    const QWidget* focused = focusWidget();
+    const int editingTeam = focused == Control(kTeam1) ? 1 : focused == Control(kTeam2) ? 2 : 0;
+    m_safety->LogEdits(m, editingTeam);
+    m_safety->LogSockets(m_records.link, m_records.config);
+  }
 }
 
 void CKelvoDlg::RunLinkTick() {
@@ -410,6 +477,7 @@ void CKelvoDlg::ShowLinkLevel(LinkLevel level) {
   else
     m_statusIcon->setPixmap(found->second);
   DescribeLinkStatus(*m_statusIcon, level);
+  if (m_safety) m_safety->LogLinkLevel(level);
 }
 
 QString CKelvoDlg::StatusTipText() {

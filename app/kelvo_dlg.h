@@ -5,12 +5,16 @@
 #include <QString>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "ddx/my_dialog.h"
 #include "panel/link_status_view.h"
 
 class KelvoRecords;
+class MatchSafety;
+struct PendingRecovery;
 class QFont;
 
 // The pixel (em) size at which `font` has a character cell (ascent plus
@@ -34,8 +38,13 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   explicit CKelvoDlg(KelvoRecords& records, QWidget* parent = nullptr);
   ~CKelvoDlg() override;
 
-  // Edits need no reaction of their own: they reach the panels with the next
-  // periodic send.
+  // The journal and the event log, and a match the operator chose to recover;
+  // set before the window is created. Without them (tests) nothing is
+  // journaled or logged. `safety` must outlive the dialog.
+  void SetSafety(MatchSafety* safety, std::optional<PendingRecovery> recovery);
+
+  // An edit reaches the panels with the next periodic send, and the journal
+  // at once.
   void OnDataChanged(int id) override;
 
   // LinkStatusView: the link's title, and the status icon for the level.
@@ -83,6 +92,13 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   // The window menu's "Configuration": the link check stops while the
   // configuration run has the link suspended.
   void OnConfiguration();
+  void ShowEventLog();
+  // Puts a recovered match in place of the one loaded from the file.
+  void ApplyRecovery();
+  // Hands the match state to the journal when it changed.
+  void JournalState();
+  void LogClockCommand(const char* command);
+  void MatchStateSaved(bool ok, int errorNumber);
   void OnStart();
   void OnPause();
   void OnReset();
@@ -111,6 +127,9 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   // Set once a termination request is ending the program: nobody is left to
   // answer a prompt.
   bool m_ending = false;
+  MatchSafety* m_safety = nullptr;  // not owned; null without journal and log
+  std::unique_ptr<PendingRecovery> m_recovery;
+  QWidget* m_eventLogWindow = nullptr;  // child window of this one, made on demand
   // The status icons at their shown size, by icon number, made once each.
   std::map<int, QPixmap> m_statusPixmaps;
   // Controls of this window, looked up once.

@@ -86,5 +86,5 @@ int main(int argc, char** argv) {
 
   CKelvoApp app;
   app.InitInstance();
-  return 0;
+  return app.ExitStatus();
 }

@@ -269,7 +269,11 @@ TEST(CommandLineTest, KelvoKeepsItsFilesInDir) {
   WritePanelConfigInto(files.path(), panel.Port());
 
   RunKelvoUntilItFeeds(panel, {QStringLiteral("--dir"), files.path()}, WithoutDisplay(), working.path());
-  EXPECT_EQ(FilesIn(files.path()), (QStringList{QString::fromLatin1(kMatchStateFileName), QString::fromLatin1(kPanelConfigFileName)}));
+  // The two files, the event log and the folder's lock; the journal is gone
+  // after the saved end.
+  EXPECT_EQ(FilesIn(files.path()), (QStringList{QString::fromLatin1(kMatchStateFileName),
+                                                QString::fromLatin1(kPanelConfigFileName),
+                                                QStringLiteral("kelvo.lock"), QStringLiteral("kelvo.log")}));
   EXPECT_TRUE(FilesIn(working.path()).isEmpty()) << qPrintable(FilesIn(working.path()).join(' '));
 }
 

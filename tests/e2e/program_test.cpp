@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "journal/journal_record.h"
 #include "match/match_file.h"
 #include "match/match_state.h"
 #include "panel/panel_config.h"
@@ -153,8 +154,11 @@ TEST_F(ProgramTest, FeedsThePanelAndSavesOnSigterm) {
   EXPECT_EQ(TeamName(reread.team1), "Home");
   EXPECT_EQ(Value(reread.score1), 3);
   EXPECT_EQ(Value(reread.elapsedSeconds), 754);
-  // Nothing but the match state is written at the end.
-  EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files).size(), 2);
+  // At the end the match state is saved and the journal is gone: the folder
+  // holds the two files, the event log and the folder's lock file.
+  QStringList files = QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden);
+  files.sort();
+  EXPECT_EQ(files, (QStringList{"KelvoSC.cfg", "KelvoTCP.cfg", "kelvo.lock", "kelvo.log"}));
 }
 
 // Without a match state file the program starts from zeros and ends on
@@ -201,10 +205,49 @@ TEST_F(ProgramTest, StartRemovesTemporariesLeftByACrash) {
   StartProgram();
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return PacketsReceived() >= 1; }, 20000));
-  EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden),
-            (QStringList{QStringLiteral("KelvoSC.cfg.keep"), QStringLiteral("KelvoTCP.cfg")}));
+  const QStringList files = folder.entryList(QDir::Files | QDir::Hidden);
+  EXPECT_TRUE(files.contains(QStringLiteral("KelvoSC.cfg.keep"))) << files.join(' ').toStdString();
+  EXPECT_TRUE(files.filter(QStringLiteral(".cfg.tmp-")).isEmpty()) << files.join(' ').toStdString();
   ASSERT_EQ(::kill(static_cast<pid_t>(m_process.processId()), SIGTERM), 0);
   ASSERT_TRUE(m_process.waitForFinished(10000));
+}
+
+// A program killed outright leaves a whole journal holding the match as it
+// stood, and while a program runs, a second one in the same folder refuses to
+// start rather than fight over the files and the panels.
+TEST_F(ProgramTest, KilledProgramLeavesItsJournalAndASecondIsRefused) {
+  WritePanelConfig();
+  WriteMatchState();
+  StartProgram();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return PacketsReceived() >= 1; }, 20000));
+
+  QProcess second;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  second.setProcessEnvironment(env);
+  second.setWorkingDirectory(m_folder.path());
+  second.start(QStringLiteral(KELVO_PROGRAM_PATH), {});
+  ASSERT_TRUE(second.waitForStarted(10000));
+  QByteArray complaint;
+  // It tells the terminal, then waits on a box for the operator.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        complaint += second.readAllStandardError();
+        return complaint.contains("another Kelvo is running in this folder");
+      },
+      20000))
+      << complaint.toStdString();
+  second.kill();
+  second.waitForFinished(5000);
+
+  ASSERT_EQ(::kill(static_cast<pid_t>(m_process.processId()), SIGKILL), 0);
+  ASSERT_TRUE(m_process.waitForFinished(10000));
+  const JournalRead read = ReadJournal(QDir(m_folder.path()).filePath(kJournalFileName).toStdString());
+  ASSERT_TRUE(read.entry.has_value()) << JournalFaultName(read.fault);
+  MatchState state{};
+  read.entry->CopyStateTo(state);
+  EXPECT_EQ(TeamName(state.team1), "Home");
+  EXPECT_EQ(Value(state.score1), 3);
 }
 
 }  // namespace
