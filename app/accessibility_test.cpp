@@ -32,7 +32,8 @@ struct Focusable {
 void CollectFocusable(QAccessibleInterface* node, std::vector<Focusable>& found) {
   if (node == nullptr) return;
   const QAccessible::State state = node->state();
-  if (state.focusable && !state.invisible) found.push_back({node->text(QAccessible::Name), node->role()});
+  if (state.focusable && !state.invisible)
+    found.push_back({node->text(QAccessible::Name), node->role()});
   for (int i = 0; i < node->childCount(); ++i) CollectFocusable(node->child(i), found);
 }
 
@@ -87,26 +88,34 @@ TEST_F(AccessibilityTest, MainDialogHasNoNamelessControl) {
   StartMainDialog();
   const std::vector<Focusable> focusable = FocusableOf(*m_dialog);
   ASSERT_FALSE(focusable.empty());
-  for (const Focusable& element : focusable) EXPECT_FALSE(element.name.isEmpty()) << "role " << element.role;
+  for (const Focusable& element : focusable)
+    EXPECT_FALSE(element.name.isEmpty()) << "role " << element.role;
 
   struct Named {
     int id;
     const char* name;
   };
   const Named names[] = {
-      {kStart, "Start"},          {kPause, "Pause"},
+      {kStart, "Start"},
+      {kPause, "Pause"},
       {kReset, "Reset"},
-      {kHours, "Hours"},          {kMinutes, "Minutes"},
-      {kSeconds, "Seconds"},      {kSet, "Set"},
-      {kTeam1, "Team 1"},         {kTeam2, "Team 2"},
-      {kScore1, "Score of team 1"}, {kScore2, "Score of team 2"},
+      {kHours, "Hours"},
+      {kMinutes, "Minutes"},
+      {kSeconds, "Seconds"},
+      {kSet, "Set"},
+      {kTeam1, "Team 1"},
+      {kTeam2, "Team 2"},
+      {kScore1, "Score of team 1"},
+      {kScore2, "Score of team 2"},
       {kStatusIcon, "Panel link status"},
   };
   for (const Named& named : names)
-    EXPECT_EQ(AccessibleName(m_dialog->RequireControl(named.id)).toStdString(), named.name) << named.id;
+    EXPECT_EQ(AccessibleName(m_dialog->RequireControl(named.id)).toStdString(), named.name)
+        << named.id;
   // The time format is read by its current item, as combo boxes are here; the
   // description names it.
-  EXPECT_EQ(AccessibleDescription(m_dialog->RequireControl(kTimeFormat)).toStdString(), "Time Format");
+  EXPECT_EQ(AccessibleDescription(m_dialog->RequireControl(kTimeFormat)).toStdString(),
+            "Time Format");
 }
 
 // The template's labels are the buddies of their fields.
@@ -152,17 +161,25 @@ TEST_F(AccessibilityTest, ConfigurationNamesSayThePanelInTemplateOrder) {
 
   const std::vector<Focusable> focusable = FocusableOf(dialog);
   ASSERT_FALSE(focusable.empty());
-  for (const Focusable& element : focusable) EXPECT_FALSE(element.name.isEmpty()) << "role " << element.role;
+  for (const Focusable& element : focusable)
+    EXPECT_FALSE(element.name.isEmpty()) << "role " << element.role;
 
   QStringList tabNames;
   for (QWidget* widget : TabOrder(dialog.RequireControl(IDOK))) tabNames << AccessibleName(widget);
   const QStringList expected = {
       "OK",
-      "Network address of panel 1", "Socket of panel 1",
-      "Network address of panel 2", "Socket of panel 2",
-      "Network address of panel 3", "Socket of panel 3",
-      "Network address of panel 4", "Socket of panel 4",
-      "Enable panel 2", "Enable panel 3", "Enable panel 4", "Enable panel 1",
+      "Network address of panel 1",
+      "Socket of panel 1",
+      "Network address of panel 2",
+      "Socket of panel 2",
+      "Network address of panel 3",
+      "Socket of panel 3",
+      "Network address of panel 4",
+      "Socket of panel 4",
+      "Enable panel 2",
+      "Enable panel 3",
+      "Enable panel 4",
+      "Enable panel 1",
   };
   EXPECT_EQ(tabNames.join(" | ").toStdString(), expected.join(" | ").toStdString());
 }
@@ -174,7 +191,8 @@ TEST_F(AccessibilityTest, StatusIconDescriptionFollowsTheLinkLevel) {
   TestPanelServer second;
   ASSERT_TRUE(first.Listen());
   ASSERT_TRUE(second.Listen());
-  WritePanelConfig({{0, "127.0.0.1", std::to_string(first.Port()) + "," + std::to_string(second.Port())}});
+  WritePanelConfig(
+      {{0, "127.0.0.1", std::to_string(first.Port()) + "," + std::to_string(second.Port())}});
   StartMainDialog();
   QWidget* icon = m_dialog->RequireControl(kStatusIcon);
   EXPECT_EQ(AccessibleDescription(icon).toStdString(), "Panels not connected");

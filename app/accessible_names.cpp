@@ -22,14 +22,10 @@ struct FieldName {
 };
 
 const FieldName kMainFields[] = {
-    {kTimeFormat, "Time Format", nullptr},
-    {kHours, "Hours", "HH"},
-    {kMinutes, "Minutes", "MM"},
-    {kSeconds, "Seconds", "SS"},
-    {kTeam1, "Team 1", "Team 1"},
-    {kTeam2, "Team 2", "Team 2"},
-    {kScore1, "Score of team 1", nullptr},
-    {kScore2, "Score of team 2", nullptr},
+    {kTimeFormat, "Time Format", nullptr}, {kHours, "Hours", "HH"},
+    {kMinutes, "Minutes", "MM"},           {kSeconds, "Seconds", "SS"},
+    {kTeam1, "Team 1", "Team 1"},          {kTeam2, "Team 2", "Team 2"},
+    {kScore1, "Score of team 1", nullptr}, {kScore2, "Score of team 2", nullptr},
 };
 
 // The template's static text with this text. A label the table names must
@@ -37,7 +33,8 @@ const FieldName kMainFields[] = {
 QLabel* RequireLabel(const DialogWindow& dialog, const char* text) {
   for (QWidget* control : dialog.WindowOrder()) {
     const ControlTemplate* entry = dialog.ControlInfo(control);
-    if (entry != nullptr && entry->kind == ControlKind::Static && std::strcmp(entry->text, text) == 0) {
+    if (entry != nullptr && entry->kind == ControlKind::Static &&
+        std::strcmp(entry->text, text) == 0) {
       if (auto* label = qobject_cast<QLabel*>(control)) return label;
     }
   }
@@ -61,7 +58,8 @@ void NameMainDialogControls(DialogWindow& dialog) {
   dialog.RequireControl(kTimeFormat)->setAccessibleDescription(QStringLiteral("Time Format"));
   // The clocks' names are their texts, read as they change.
   dialog.RequireControl(kLargeClock)->setAccessibleDescription(QStringLiteral("Match clock"));
-  dialog.RequireControl(kSmallClock)->setAccessibleDescription(QStringLiteral("Match clock, hours:minutes:seconds"));
+  dialog.RequireControl(kSmallClock)
+      ->setAccessibleDescription(QStringLiteral("Match clock, hours:minutes:seconds"));
   QWidget& statusIcon = *dialog.RequireControl(kStatusIcon);
   statusIcon.setAccessibleName(QStringLiteral("Panel link status"));
   DescribeLinkStatus(statusIcon, LinkLevel::None);
@@ -72,12 +70,16 @@ void NameConfigDialogControls(DialogWindow& dialog) {
     // The column headings label the first row's fields.
     const bool first = r == 0;
     const QString panel = QString::number(r + 1);
-    NameField(dialog, kPanelEnableBase + r, QStringLiteral("Enable panel %1").arg(panel), first ? "Enable" : nullptr);
-    NameField(dialog, kPanelAddressBase + r, QStringLiteral("Network address of panel %1").arg(panel),
+    NameField(dialog, kPanelEnableBase + r, QStringLiteral("Enable panel %1").arg(panel),
+              first ? "Enable" : nullptr);
+    NameField(dialog, kPanelAddressBase + r,
+              QStringLiteral("Network address of panel %1").arg(panel),
               first ? "Network address" : nullptr);
-    NameField(dialog, kPanelPortsBase + r, QStringLiteral("Socket of panel %1").arg(panel), first ? "Socket" : nullptr);
+    NameField(dialog, kPanelPortsBase + r, QStringLiteral("Socket of panel %1").arg(panel),
+              first ? "Socket" : nullptr);
     dialog.RequireControl(kPanelPortsBase + r)
-        ->setAccessibleDescription(QStringLiteral("TCP ports separated by commas; empty means port 700"));
+        ->setAccessibleDescription(
+            QStringLiteral("TCP ports separated by commas; empty means port 700"));
   }
 }
 

@@ -4,12 +4,12 @@
 // that is the working directory, and panels on 127.0.0.1. Modal boxes are
 // answered by tests/support/message_box_answerer.h.
 
+#include <sys/resource.h>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <csignal>
-#include <sys/resource.h>
 #include <string>
 #include <vector>
 

@@ -41,9 +41,7 @@ class CfgDlgTest : public ::testing::Test {
     return QTest::qWaitFor([&] { return m_records->link.ShownLevel() == level; }, 10000);
   }
 
-  QString SmallClock() {
-    return m_dialog->ControlAs<QLabel>(kSmallClock)->text();
-  }
+  QString SmallClock() { return m_dialog->ControlAs<QLabel>(kSmallClock)->text(); }
 
   // Opens the configuration from the window menu and runs `inside` once its
   // dialog is up; `inside` must end the dialog.
@@ -80,10 +78,12 @@ TEST_F(CfgDlgTest, EditsLandInTheRecordAndEscKeepsThem) {
   StartDialog();
   RunConfigurationWith([&](CfgDlg& dialog) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Configuration"));
-    EXPECT_EQ(dialog.ControlAs<QLineEdit>(kPanelAddressBase + 0)->text(), QStringLiteral("10.1.2.3"));
+    EXPECT_EQ(dialog.ControlAs<QLineEdit>(kPanelAddressBase + 0)->text(),
+              QStringLiteral("10.1.2.3"));
     EXPECT_EQ(dialog.ControlAs<QLineEdit>(kPanelPortsBase + 0)->text(), QStringLiteral("700,701"));
     EXPECT_TRUE(dialog.ControlAs<QCheckBox>(kPanelEnableBase + 0)->isChecked());
-    EXPECT_EQ(dialog.ControlAs<QLineEdit>(kPanelAddressBase + 2)->text(), QStringLiteral("board.local"));
+    EXPECT_EQ(dialog.ControlAs<QLineEdit>(kPanelAddressBase + 2)->text(),
+              QStringLiteral("board.local"));
     EXPECT_FALSE(dialog.ControlAs<QCheckBox>(kPanelEnableBase + 2)->isChecked());
     EXPECT_EQ(dialog.ControlAs<EditControl>(kPanelAddressBase + 0)->LimitText(), 59);
     EXPECT_EQ(dialog.ControlAs<EditControl>(kPanelPortsBase + 0)->LimitText(), 35);
@@ -180,8 +180,8 @@ TEST_F(CfgDlgTest, LinkStandsStillWhileOpenAndRebuildsAfter) {
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return first.AcceptedCount() > acceptedFirst; }, 10000))
       << "the link did not rebuild";
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return m_records->link.ComputeLinkLevel() == LinkLevel::Full; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_records->link.ComputeLinkLevel() == LinkLevel::Full; },
+                              10000));
   EXPECT_EQ(second.AcceptedCount(), acceptedSecond);
   EXPECT_EQ(m_dialog->StatusTipText(),
             QStringLiteral("127.0.0.1:%1  * OK connected *").arg(first.Port()));

@@ -2,7 +2,6 @@
 
 #include <QtGlobal>
 
-
 namespace {
 
 using namespace ControlStyle;
@@ -19,9 +18,8 @@ const ControlTemplate kMainControls[] = {
     {ControlKind::PushButton, kReset, "Reset", 110, 10, 40, 15, kButton},
     {ControlKind::Static, kLargeClock, "Static", 10, 35, 140, 20, kCenter},
     {ControlKind::Static, kSmallClock, "Static", 10, 60, 140, 10, kCenter},
-    {ControlKind::ComboBox, kTimeFormat,
-     "HH:MM:SS\nMM:SS\nHH:MM (':' flash)\nMM' (' flash)", 165, 15, 130, 155,
-     kDropDownList | kVScroll | kTabStop},
+    {ControlKind::ComboBox, kTimeFormat, "HH:MM:SS\nMM:SS\nHH:MM (':' flash)\nMM' (' flash)", 165,
+     15, 130, 155, kDropDownList | kVScroll | kTabStop},
     {ControlKind::GroupBox, -1, "Time Format", 160, 5, 140, 60, 0},
     {ControlKind::Static, -1, "HH", 165, 30, 25, 8, kCenter},
     {ControlKind::Edit, kHours, "", 165, 40, 25, 14, kEntry},

@@ -32,18 +32,21 @@ bool CKelvoApp::InitInstance() {
   // over the panels; the second one stops before it touches anything.
   InstanceLockAttempt lock = InstanceLock::Acquire(kFilesFolder);
   if (lock.outcome == InstanceLockOutcome::HeldByOther) {
-    const QString owner = lock.ownerPid > 0 ? QStringLiteral(" (process %1)").arg(lock.ownerPid) : QString();
+    const QString owner =
+        lock.ownerPid > 0 ? QStringLiteral(" (process %1)").arg(lock.ownerPid) : QString();
     std::fprintf(stderr, "kelvo: another Kelvo is running in this folder%s\n", qPrintable(owner));
-    QMessageBox::critical(nullptr, QStringLiteral("Kelvo"),
-                          QStringLiteral("Kelvo is already running in this folder%1.\n"
-                                         "Two programs would overwrite each other's files and fight "
-                                         "over the panels.")
-                              .arg(owner));
+    QMessageBox::critical(
+        nullptr, QStringLiteral("Kelvo"),
+        QStringLiteral("Kelvo is already running in this folder%1.\n"
+                       "Two programs would overwrite each other's files and fight "
+                       "over the panels.")
+            .arg(owner));
     m_exitStatus = 1;
     return false;
   }
   if (lock.outcome == InstanceLockOutcome::Failed)
-    std::fprintf(stderr, "kelvo: the folder could not be locked: %s\n", std::strerror(lock.errorNumber));
+    std::fprintf(stderr, "kelvo: the folder could not be locked: %s\n",
+                 std::strerror(lock.errorNumber));
 
   // A save cut short by a crash in an earlier run leaves its temporary file.
   for (const char* file : {kMatchStateFileName, kPanelConfigFileName}) RemoveStaleTemporaries(file);

@@ -19,12 +19,12 @@
 #include "app/accessible_names.h"
 #include "app/cfg_dlg.h"
 #include "app/dialog_resources.h"
-#include "app/kelvo_records.h"
 #include "app/event_log_window.h"
+#include "app/kelvo_records.h"
 #include "app/match_safety.h"
 #include "app/recovery_prompt.h"
-#include "journal/event_texts.h"
 #include "app/tick_schedule.h"
+#include "journal/event_texts.h"
 #include "match/clock_texts.h"
 #include "match/match_clock.h"
 #include "match/match_file.h"
@@ -109,8 +109,8 @@ void CKelvoDlg::ApplyRecovery() {
   if (!m_recovery) return;
   const std::optional<int64_t> now = m_records.clock.NowSeconds();
   const std::optional<int64_t> startCount =
-      ::ApplyRecovery(m_recovery->entry, m_recovery->choice, now.value_or(m_recovery->entry.wallSeconds),
-                      m_records.match);
+      ::ApplyRecovery(m_recovery->entry, m_recovery->choice,
+                      now.value_or(m_recovery->entry.wallSeconds), m_records.match);
   if (startCount) m_records.clockStart = StartCount{m_records.match.startTime, *startCount};
   m_recovery.reset();
 }
@@ -169,7 +169,8 @@ void CKelvoDlg::BuildWindowMenu() {
           [this] { OnSysCommand(kConfigurationCommand); });
 
   auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
-  connect(menuKey, &QShortcut::activated, this, [this] { ShowWindowMenu(mapToGlobal(QPoint(0, 0))); });
+  connect(menuKey, &QShortcut::activated, this,
+          [this] { ShowWindowMenu(mapToGlobal(QPoint(0, 0))); });
   // Without a window manager nobody else turns Alt+F4 into a close.
   auto* closeKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
   connect(closeKey, &QShortcut::activated, this, [this] { OnSysCommand(kScClose); });
@@ -355,8 +356,8 @@ CKelvoDlg::FailedSaveChoice CKelvoDlg::AskAfterFailedSave() {
                       .arg(QString::fromLatin1(kMatchStateFileName)),
                   QMessageBox::NoButton, this);
   box.setTextFormat(Qt::PlainText);
-  box.setInformativeText(
-      QStringLiteral("Retry the save, Cancel to keep the program running, or close without saving."));
+  box.setInformativeText(QStringLiteral(
+      "Retry the save, Cancel to keep the program running, or close without saving."));
   QPushButton* retry = box.addButton(QMessageBox::Retry);
   QPushButton* cancel = box.addButton(QMessageBox::Cancel);
   QPushButton* discard =
@@ -408,7 +409,8 @@ void CKelvoDlg::OnConfiguration() {
   if (m_safety) m_safety->Log().Append("configuration opened");
   const bool saved = RunConfiguration(this, m_records.config, m_records.link);
   SetTimer(kLinkTimerId, kLinkTimerMs);
-  if (m_safety) m_safety->Log().Append(FormatSaveResult(kPanelConfigFileName, saved, saved ? 0 : errno));
+  if (m_safety)
+    m_safety->Log().Append(FormatSaveResult(kPanelConfigFileName, saved, saved ? 0 : errno));
   // The reload brought back what the file held before a failed save; the
   // operator must know that the edits did not stick. The link runs again
   // first, so the panels are not dark while the box waits for an answer.
@@ -457,9 +459,7 @@ void CKelvoDlg::RunDisplayTick() {
   }
 }
 
-void CKelvoDlg::RunLinkTick() {
-  m_records.link.UpdateLinkStatus(*this);
-}
+void CKelvoDlg::RunLinkTick() { m_records.link.UpdateLinkStatus(*this); }
 
 void CKelvoDlg::ShowLinkLevel(LinkLevel level) {
   const char* title = LinkTitle(level);

@@ -120,7 +120,7 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   int32_t m_hours = 0;
   int32_t m_minutes = 0;
   int32_t m_seconds = 0;
-  QMenu* m_windowMenu = nullptr;   // child of this window
+  QMenu* m_windowMenu = nullptr;  // child of this window
   // The status icon last set for the link level (the template's until the
   // level first changes).
   int m_linkIconId;

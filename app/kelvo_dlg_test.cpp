@@ -1,8 +1,8 @@
 #include "app/kelvo_dlg.h"
 
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -122,10 +122,10 @@ TEST_F(KelvoDlgTest, EnablingFollowsTheRunFlag) {
     bool running;
   };
   const Row table[] = {
-      {kStart, true, false},      {kPause, false, true},    {kReset, true, false},
-      {kTimeFormat, true, false}, {kHours, true, false},    {kMinutes, true, false},
-      {kSeconds, true, false},    {kSet, true, false},      {kTeam1, true, false},
-      {kTeam2, true, false},      {kScore1, true, true},    {kScore2, true, true},
+      {kStart, true, false},      {kPause, false, true}, {kReset, true, false},
+      {kTimeFormat, true, false}, {kHours, true, false}, {kMinutes, true, false},
+      {kSeconds, true, false},    {kSet, true, false},   {kTeam1, true, false},
+      {kTeam2, true, false},      {kScore1, true, true}, {kScore2, true, true},
       {kStatusIcon, true, true},
   };
   auto check = [&](bool running) {
@@ -416,9 +416,10 @@ TEST_F(KelvoDlgTest, StatusTipListsTheSockets) {
   TestPanelServer first;
   TestPanelServer second;
   ConnectPanels({&first, &second});
-  const QString expected = QStringLiteral("127.0.0.1:%1  * OK connected *\n127.0.0.1:%2  * OK connected *")
-                               .arg(first.Port())
-                               .arg(second.Port());
+  const QString expected =
+      QStringLiteral("127.0.0.1:%1  * OK connected *\n127.0.0.1:%2  * OK connected *")
+          .arg(first.Port())
+          .arg(second.Port());
 
   auto* icon = Control<QLabel>(kStatusIcon);
   QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), icon->mapToGlobal(QPoint(2, 2)));

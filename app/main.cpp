@@ -29,19 +29,24 @@ enum class MissingFolder { IsAnError, IsCreated };
 QString EnterFilesFolder(const QString& folder, MissingFolder missing) {
   const QFileInfo info(folder);
   if (!info.exists()) {
-    if (missing == MissingFolder::IsAnError) return QStringLiteral("The folder \"%1\" does not exist.").arg(folder);
-    if (!QDir().mkpath(folder)) return QStringLiteral("The folder \"%1\" cannot be created.").arg(folder);
+    if (missing == MissingFolder::IsAnError)
+      return QStringLiteral("The folder \"%1\" does not exist.").arg(folder);
+    if (!QDir().mkpath(folder))
+      return QStringLiteral("The folder \"%1\" cannot be created.").arg(folder);
   } else if (!info.isDir()) {
     return QStringLiteral("\"%1\" is not a folder.").arg(folder);
   }
-  if (!QFileInfo(folder).isWritable()) return QStringLiteral("The folder \"%1\" is not writable.").arg(folder);
-  if (!QDir::setCurrent(folder)) return QStringLiteral("The folder \"%1\" cannot be entered.").arg(folder);
+  if (!QFileInfo(folder).isWritable())
+    return QStringLiteral("The folder \"%1\" is not writable.").arg(folder);
+  if (!QDir::setCurrent(folder))
+    return QStringLiteral("The folder \"%1\" cannot be entered.").arg(folder);
   return {};
 }
 
 // $XDG_DATA_HOME/kelvo, normally ~/.local/share/kelvo.
 QString UserDataFolder() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/kelvo");
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+         QStringLiteral("/kelvo");
 }
 
 }  // namespace
@@ -52,15 +57,19 @@ int main(int argc, char** argv) {
 
   ProgramCommandLine commandLine(
       QStringLiteral("kelvo"),
-      QStringLiteral("The operator program of a score board: the match clock, two team names and two scores,\n"
-                     "sent to up to four display panels. The match state (KelvoSC.cfg) and the panel\n"
-                     "configuration (KelvoTCP.cfg) are kept in the working folder unless an option says otherwise."));
+      QStringLiteral(
+          "The operator program of a score board: the match clock, two team names and two scores,\n"
+          "sent to up to four display panels. The match state (KelvoSC.cfg) and the panel\n"
+          "configuration (KelvoTCP.cfg) are kept in the working folder unless an option says "
+          "otherwise."));
   const QCommandLineOption dirOption(
-      QStringLiteral("dir"), QStringLiteral("Keep the files in DIR, an existing folder, instead of the working folder."),
+      QStringLiteral("dir"),
+      QStringLiteral("Keep the files in DIR, an existing folder, instead of the working folder."),
       QStringLiteral("DIR"));
   const QCommandLineOption userDataOption(
       QStringLiteral("user-data"),
-      QStringLiteral("Keep the files in the user's data folder ($XDG_DATA_HOME/kelvo, normally ~/.local/share/kelvo), "
+      QStringLiteral("Keep the files in the user's data folder ($XDG_DATA_HOME/kelvo, normally "
+                     "~/.local/share/kelvo), "
                      "created when missing. The desktop menu starts the program so."));
   commandLine.AddOption(dirOption);
   commandLine.AddOption(userDataOption);

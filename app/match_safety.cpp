@@ -51,11 +51,9 @@ std::string NameOf(const char* field) {
 
 MatchSafety::MatchSafety(const std::string& folder)
     : m_log(folder),
-      m_journal(folder, JournalWriterOptions{
-                            {},
-                            [this](const JournalWriteStatus& status) {
-                              m_log.Append(FormatJournalWriteStatus(status));
-                            }}) {
+      m_journal(folder, JournalWriterOptions{{}, [this](const JournalWriteStatus& status) {
+                                               m_log.Append(FormatJournalWriteStatus(status));
+                                             }}) {
   m_log.Append("program start");
 }
 
@@ -66,7 +64,8 @@ void MatchSafety::JournalState(const MatchState& state, std::optional<int64_t> s
   if (state.runFlag == 1) {
     // The counting seconds of a running clock are not news: recovery counts
     // them from the start count.
-    std::memset(image.data() + offsetof(MatchState, elapsedSeconds), 0, sizeof state.elapsedSeconds);
+    std::memset(image.data() + offsetof(MatchState, elapsedSeconds), 0,
+                sizeof state.elapsedSeconds);
   }
   if (m_journaled && *m_journaled == image) return;
   m_journaled = image;
@@ -96,7 +95,8 @@ void MatchSafety::LogEdits(const MatchState& state, int editingTeam) {
     }
     if (editingTeam == team + 1) continue;
     if (std::memcmp(teams[team], m_loggedTeam[team].data(), kTeamNameSize) != 0) {
-      m_log.Append(FormatNameChange(team + 1, NameOf(m_loggedTeam[team].data()), NameOf(teams[team])));
+      m_log.Append(
+          FormatNameChange(team + 1, NameOf(m_loggedTeam[team].data()), NameOf(teams[team])));
       std::memcpy(m_loggedTeam[team].data(), teams[team], kTeamNameSize);
     }
   }

@@ -121,7 +121,8 @@ TEST_F(MatchSafetyTest, TypedMatchSurvivesACrashAndEachAnswerRestoresIt) {
     const bool runs = expect == Expect::Continued;
     const int64_t elapsed = runs ? 130 : expect == Expect::Held ? held : 0;
     EXPECT_EQ(Value(m_records->match.runFlag), runs ? 1 : 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Value(m_records->match.elapsedSeconds) == elapsed; }, 5000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Value(m_records->match.elapsedSeconds) == elapsed; }, 5000))
         << Value(m_records->match.elapsedSeconds) << " for " << elapsed;
     EXPECT_EQ(Text(kTeam1) == QStringLiteral("Lions"), expect != Expect::FromFile);
     // A continued clock keeps its true time: ten seconds on, ten seconds more.
@@ -169,7 +170,8 @@ TEST_F(MatchSafetyTest, EventLogTellsWhatHappened) {
   ASSERT_TRUE(panel.Listen());
   WritePanelConfig({{0, "127.0.0.1", std::to_string(panel.Port())}});
   Start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return m_records->link.ShownLevel() == LinkLevel::Full; }, 10000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return m_records->link.ShownLevel() == LinkLevel::Full; }, 10000));
   auto* team = m_dialog->ControlAs<QLineEdit>(kTeam1);
   team->setFocus();
   QTest::keyClicks(team, "Tigers");
@@ -193,7 +195,8 @@ TEST_F(MatchSafetyTest, EventLogTellsWhatHappened) {
       "score 1: 0 -> 2",
       "clock Pause at 0:01:05",
   };
-  for (const std::string& line : expected) EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  for (const std::string& line : expected)
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
   EXPECT_EQ(log.find("\"T\""), std::string::npos) << "a name was logged per keystroke";
 }
 

@@ -44,18 +44,21 @@ RecoveryChoice Ask(QWidget* parent, const JournalEntry& entry, const RecoveryOff
                             .arg(TeamText(state.team2));
   const QString clock =
       offer.clockRan
-          ? QStringLiteral("The clock was running. Continued, it shows %1 now (the true match time); "
-                           "held, it stops at %2.")
+          ? QStringLiteral(
+                "The clock was running. Continued, it shows %1 now (the true match time); "
+                "held, it stops at %2.")
                 .arg(ClockText(offer.continuedSeconds), ClockText(offer.heldSeconds))
           : QStringLiteral("The clock was stopped at %1.").arg(ClockText(offer.heldSeconds));
-  QMessageBox box(QMessageBox::Warning, QStringLiteral("Kelvo"),
-                  QStringLiteral("The last run did not end normally. The match as it stood at %1:\n\n%2\n\n%3")
-                      .arg(WallTimeText(entry.wallSeconds), match, clock),
-                  QMessageBox::NoButton, parent);
+  QMessageBox box(
+      QMessageBox::Warning, QStringLiteral("Kelvo"),
+      QStringLiteral("The last run did not end normally. The match as it stood at %1:\n\n%2\n\n%3")
+          .arg(WallTimeText(entry.wallSeconds), match, clock),
+      QMessageBox::NoButton, parent);
   box.setTextFormat(Qt::PlainText);
   box.setInformativeText(QStringLiteral("Discard starts from %1 as after a normal end.")
                              .arg(QString::fromLatin1(kMatchStateFileName)));
-  QPushButton* continued = box.addButton(QStringLiteral("Continue the clock"), QMessageBox::AcceptRole);
+  QPushButton* continued =
+      box.addButton(QStringLiteral("Continue the clock"), QMessageBox::AcceptRole);
   QPushButton* held = box.addButton(QStringLiteral("Hold the clock"), QMessageBox::AcceptRole);
   QPushButton* discard = box.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
   box.setDefaultButton(continued);

@@ -1,11 +1,11 @@
 #include "app/termination_signals.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <iterator>
-#include <unistd.h>
 
 namespace {
 

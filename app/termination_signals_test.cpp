@@ -8,8 +8,8 @@
 
 namespace {
 
-// A SIGTERM, SIGINT, SIGHUP (the terminal closed) or SIGQUIT raised in the process arrives as `requested` on the event
-// loop, carrying the signal number, and the process survives it.
+// A SIGTERM, SIGINT, SIGHUP (the terminal closed) or SIGQUIT raised in the process arrives as
+// `requested` on the event loop, carrying the signal number, and the process survives it.
 TEST(TerminationSignalsTest, SignalsArriveOnTheEventLoop) {
   TerminationSignals termination;
   ASSERT_TRUE(termination.IsActive());

@@ -1,5 +1,5 @@
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <QCoreApplication>
 
 // The sockets under measurement run on a Qt event loop, as in the program.
 int main(int argc, char** argv) {

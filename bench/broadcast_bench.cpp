@@ -1,9 +1,9 @@
 // The cost of one broadcast to sixteen connected loopback panels (four panels
 // with four ports each): building the packet and sixteen sends. The panels are
 // drained outside the timed region so that no send is ever skipped.
+#include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdio>
@@ -79,7 +79,8 @@ void BM_BroadcastToSixteenPanels(benchmark::State& state) {
   QElapsedTimer settle;
   settle.start();
   std::size_t after = 0;
-  const std::size_t expected = before + static_cast<std::size_t>(broadcasts) * kSocketCount * kStatePacketSize;
+  const std::size_t expected =
+      before + static_cast<std::size_t>(broadcasts) * kSocketCount * kStatePacketSize;
   while (after < expected && settle.elapsed() < 5000) {
     QCoreApplication::processEvents();
     drain();

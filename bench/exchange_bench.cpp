@@ -3,8 +3,8 @@
 // from controls). The time per binding is the iteration time divided by 100;
 // the "bindings" counter gives bindings per second.
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
+#include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,8 +27,8 @@ const DialogTemplate& BenchTemplate() {
                       ControlStyle::kTabStop | ControlStyle::kBorder});
     return list;
   }();
-  static const DialogTemplate dialogTemplate{9100, "Bench", "MS Shell Dlg", 8, 100, 1420,
-                                             DialogStyle::kSysMenu, controls};
+  static const DialogTemplate dialogTemplate{9100, "Bench", "MS Shell Dlg",        8,
+                                             100,  1420,    DialogStyle::kSysMenu, controls};
   return dialogTemplate;
 }
 
@@ -49,10 +49,18 @@ class BenchDialog : public MyCDialog {
     for (int i = 0; i < kBindings; ++i) {
       const int id = kFirstId + i;
       switch (i % 4) {
-        case 0: BindEditText(id, m_vars.names[i], 32); break;
-        case 1: BindEditNumber(id, &m_vars.numbers[i], 0, 999999, 0); break;
-        case 2: BindEditReal(id, &m_vars.reals[i], nullptr, 0, 1e9, 0); break;
-        default: BindEditDate(id, &m_vars.dates[i]); break;
+        case 0:
+          BindEditText(id, m_vars.names[i], 32);
+          break;
+        case 1:
+          BindEditNumber(id, &m_vars.numbers[i], 0, 999999, 0);
+          break;
+        case 2:
+          BindEditReal(id, &m_vars.reals[i], nullptr, 0, 1e9, 0);
+          break;
+        default:
+          BindEditDate(id, &m_vars.dates[i]);
+          break;
       }
     }
     return true;
@@ -85,8 +93,8 @@ void BM_ExchangeToControls(benchmark::State& state) {
     state.ResumeTiming();
     dialog.Exchange(DdxSave::kToControls, 0);
   }
-  state.counters["bindings"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kBindings, benchmark::Counter::kIsRate);
+  state.counters["bindings"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kBindings, benchmark::Counter::kIsRate);
   state.counters["us_per_binding"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * kBindings,
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
@@ -100,8 +108,8 @@ void BM_ExchangeFromControls(benchmark::State& state) {
   Vary(vars, 1);
   dialog.Exchange(DdxSave::kToControls, 0);
   for (auto _ : state) dialog.Exchange(DdxSave::kFromControls, 0);
-  state.counters["bindings"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kBindings, benchmark::Counter::kIsRate);
+  state.counters["bindings"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kBindings, benchmark::Counter::kIsRate);
   state.counters["us_per_binding"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * kBindings,
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);

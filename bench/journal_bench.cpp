@@ -32,8 +32,10 @@ class BenchFolder {
   }
   ~BenchFolder() {
     if (!m_path.empty()) {
-      nftw(m_path.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); },
-           16, FTW_DEPTH | FTW_PHYS);
+      nftw(
+          m_path.c_str(),
+          [](const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); },
+          16, FTW_DEPTH | FTW_PHYS);
     }
   }
   BenchFolder(const BenchFolder&) = delete;
@@ -48,11 +50,13 @@ class BenchFolder {
 double Percentile(std::vector<double> samples, double fraction) {
   if (samples.empty()) return 0;
   std::sort(samples.begin(), samples.end());
-  const auto index = static_cast<std::size_t>(fraction * static_cast<double>(samples.size() - 1) + 0.5);
+  const auto index =
+      static_cast<std::size_t>(fraction * static_cast<double>(samples.size() - 1) + 0.5);
   return samples[index];
 }
 
-void ReportPercentiles(benchmark::State& state, const std::vector<double>& samples, const char* unit) {
+void ReportPercentiles(benchmark::State& state, const std::vector<double>& samples,
+                       const char* unit) {
   state.counters[std::string("p50_") + unit] = Percentile(samples, 0.50);
   state.counters[std::string("p99_") + unit] = Percentile(samples, 0.99);
   state.counters[std::string("max_") + unit] = Percentile(samples, 1.0);
@@ -108,7 +112,8 @@ void BM_JournalBurstOfFifty(benchmark::State& state) {
     writes += writer.WriteCount() - before;
   }
   ReportPercentiles(state, millis, "ms");
-  state.counters["writes_per_burst"] = static_cast<double>(writes) / static_cast<double>(state.iterations());
+  state.counters["writes_per_burst"] =
+      static_cast<double>(writes) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_JournalBurstOfFifty)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 

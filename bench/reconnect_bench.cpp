@@ -5,10 +5,10 @@
 // it again, and the 500 ms link check connects it, so the bound is about one
 // second plus the connect. Each trial waits a random time first so that the
 // restart falls at a random phase of both 500 ms rhythms.
+#include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstring>
@@ -97,6 +97,9 @@ BENCHMARK(BM_ReconnectAfterPanelRestart)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(kTrials)
-    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+    ->ComputeStatistics("max",
+                        [](const std::vector<double>& v) {
+                          return *std::max_element(v.begin(), v.end());
+                        })
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);

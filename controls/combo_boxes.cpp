@@ -162,8 +162,8 @@ void OwnerDrawComboBox::paintEvent(QPaintEvent*) {
   painter.drawComplexControl(QStyle::CC_ComboBox, option);
   if (isEditable()) return;
 
-  const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                              QStyle::SC_ComboBoxEditField, this);
+  const QRect field =
+      style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
   painter.save();
   painter.setClipRect(field);
   painter.setFont(font());
@@ -201,13 +201,13 @@ void MyCComboBox::DrawItem(DrawItemStruct& item) {
     painter.fillRect(item.rect, oldBackground.color());
   }
   if (item.itemData == 0) {
-    const QString text = item.itemId >= 0 && item.itemId < count() ? itemText(item.itemId) : QString();
+    const QString text =
+        item.itemId >= 0 && item.itemId < count() ? itemText(item.itemId) : QString();
     painter.drawText(item.rect.adjusted(2, 0, 0, 0),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
                      text);
   } else {
-    painter.drawText(item.rect,
-                     Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
+    painter.drawText(item.rect, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
                      AnsiToQString(reinterpret_cast<const char*>(item.itemData)));
   }
   painter.setPen(oldPen);
@@ -222,8 +222,8 @@ void MyCComboBox::OnSelChange() {
   if (at < 0) return;
   const int start = static_cast<int>(at);
   // Posted: the list sets the edit field's text after this handler has run.
-  QMetaObject::invokeMethod(this, [this, start] { SetEditSel(start, start + 3); },
-                            Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, start] { SetEditSel(start, start + 3); }, Qt::QueuedConnection);
 }
 
 int MyCComboBox::SetEditSel(int start, int end) {
@@ -294,12 +294,14 @@ void CIconComboBox::DrawItem(DrawItemStruct& item) {
   const IconItem& record = *found->second;
 
   if (!record.icon.isNull())
-    record.icon.paint(&painter, QRect(item.rect.left() + 1, item.rect.top() + 1, m_iconSize, m_iconSize));
+    record.icon.paint(&painter,
+                      QRect(item.rect.left() + 1, item.rect.top() + 1, m_iconSize, m_iconSize));
   painter.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
   painter.setBackgroundMode(Qt::TransparentMode);
   const QRect textRect = item.rect.adjusted(m_iconSize + 7, 4, 0, 0);
-  painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic,
-                   AnsiToQString(record.text.constData(), static_cast<std::size_t>(record.text.size())));
+  painter.drawText(
+      textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic,
+      AnsiToQString(record.text.constData(), static_cast<std::size_t>(record.text.size())));
 }
 
 void CIconComboBox::DeleteItem(DeleteItemStruct& item) {

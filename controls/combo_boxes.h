@@ -190,4 +190,3 @@ class CIndexComboBox : public ItemRecordComboBox, public ItemRecordOwner {
  private:
   std::unordered_map<quintptr, std::unique_ptr<int32_t>> m_cells;
 };
-

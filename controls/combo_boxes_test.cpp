@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint32_t kRedIcon = 901;       // a solid red test icon
+constexpr uint32_t kRedIcon = 901;        // a solid red test icon
 constexpr uint32_t kMissingIcon = 64999;  // names no icon resource
 const QColor kUntouched(255, 0, 255);     // what an image holds before a draw
 
@@ -88,10 +88,8 @@ TEST_F(MyCComboBoxTest, PickSelectsTheFirstThreeDots) {
     int start, end;  // -1: no selection
   };
   const Case cases[] = {
-      {"...abc", 0, 3},
-      {"x......", 1, 4},   // the first occurrence wins
-      {"Save as...", 7, 10},
-      {"a..b..c", -1, -1},  // two dots are not three
+      {"...abc", 0, 3},      {"x......", 1, 4},    // the first occurrence wins
+      {"Save as...", 7, 10}, {"a..b..c", -1, -1},  // two dots are not three
       {"plain", -1, -1},
   };
   for (const Case& c : cases) {
@@ -151,7 +149,8 @@ TEST_F(MyCComboBoxTest, DrawsListTextLeftOrCaptionCentred) {
   EXPECT_GE(leftInk.left(), 2);
   EXPECT_LE(leftInk.left(), 4);
 
-  const QImage centred = DrawInto(m_combo, 1, reinterpret_cast<quintptr>(kCaption), 0, ODA_DRAWENTIRE);
+  const QImage centred =
+      DrawInto(m_combo, 1, reinterpret_cast<quintptr>(kCaption), 0, ODA_DRAWENTIRE);
   const QRect ink = InkBounds(centred, base);
   ASSERT_FALSE(ink.isEmpty());
   EXPECT_LE(std::abs(ink.left() - (centred.width() - 1 - ink.right())), 3);
@@ -192,7 +191,8 @@ TEST(CIconComboBoxTest, NoRecordDrawsBackgroundOnly) {
       {0, 0, ODA_FOCUS, kUntouched},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "data " << c.data << " state " << c.state << " action " << c.action);
+    SCOPED_TRACE(testing::Message()
+                 << "data " << c.data << " state " << c.state << " action " << c.action);
     EXPECT_TRUE(IsUniform(DrawInto(combo, 0, c.data, c.state, c.action), c.fill));
   }
 }
@@ -287,11 +287,14 @@ TEST(CIconComboBoxTest, RecordsStartWithTheCallersValue) {
 
 constexpr int kIconComboId = 200;
 constexpr int kIndexComboId = 201;
+// clang-format off
 constexpr ControlTemplate kEngineControls[] = {
     {ControlKind::ComboBox, kIconComboId, "", 5, 5, 80, 60, ControlStyle::kDropDownList | ControlStyle::kTabStop},
     {ControlKind::ComboBox, kIndexComboId, "", 5, 25, 80, 60, ControlStyle::kDropDownList | ControlStyle::kTabStop},
 };
-constexpr DialogTemplate kEngineDialog{902, "Engine", "MS Sans Serif", 8, 100, 60, 0, kEngineControls};
+// clang-format on
+constexpr DialogTemplate kEngineDialog{902, "Engine", "MS Sans Serif", 8, 100,
+                                       60,  0,        kEngineControls};
 
 // Binds both record-keeping combo boxes with the kind that reads the value at
 // the start of each item's record.
@@ -368,6 +371,7 @@ TEST(ComboRecordsTest, FreedOnceWhicheverWayItemsGo) {
     std::function<void(ItemRecordComboBox&)> remove;
     int left;
   };
+  // clang-format off
   const Way ways[] = {
       {"DeleteString", [](ItemRecordComboBox& c) { EXPECT_EQ(c.DeleteString(1), 2); }, 2},
       {"DeleteString out of range", [](ItemRecordComboBox& c) { EXPECT_EQ(c.DeleteString(3), CB_ERR); }, 3},
@@ -376,6 +380,7 @@ TEST(ComboRecordsTest, FreedOnceWhicheverWayItemsGo) {
       {"clear", [](ItemRecordComboBox& c) { c.clear(); }, 0},
       {"nothing: destroyed with items", [](ItemRecordComboBox&) {}, 3},
   };
+  // clang-format on
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
     {
@@ -414,7 +419,8 @@ TEST(ComboRecordsTest, ForeignItemDataIsLeftAlone) {
   CIconComboBox icons;
   icons.addItem(QStringLiteral("foreign"));
   SetComboItemData(&icons, 0, reinterpret_cast<quintptr>(&callersValue));
-  EXPECT_TRUE(IsUniform(DrawInto(icons, 0, ComboItemData(&icons, 0), 0, ODA_DRAWENTIRE), kUntouched));
+  EXPECT_TRUE(
+      IsUniform(DrawInto(icons, 0, ComboItemData(&icons, 0), 0, ODA_DRAWENTIRE), kUntouched));
   icons.clear();
   EXPECT_EQ(callersValue, 5);
 }

@@ -6,5 +6,7 @@
 class CIconComboBoxTestApi {
  public:
   // The records the control holds, whether or not an item still points to them.
-  static int RecordCount(const CIconComboBox& combo) { return static_cast<int>(combo.m_records.size()); }
+  static int RecordCount(const CIconComboBox& combo) {
+    return static_cast<int>(combo.m_records.size());
+  }
 };

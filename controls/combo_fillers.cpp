@@ -31,7 +31,8 @@ void FillComboStrings(QComboBox* combo, const char* const* texts) {
 void FillComboPairs(QComboBox* combo, const ComboPair* pairs) {
   if (!pairs) return;
   for (; pairs->text; ++pairs)
-    AddWithData(combo, AnsiToQString(pairs->text), static_cast<quintptr>(static_cast<qintptr>(pairs->value)));
+    AddWithData(combo, AnsiToQString(pairs->text),
+                static_cast<quintptr>(static_cast<qintptr>(pairs->value)));
 }
 
 const char* TextOfValue(int32_t value, const ComboPair* pairs) {

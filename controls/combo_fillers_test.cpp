@@ -45,15 +45,16 @@ TEST(FillComboYearsTest, RunsToCurrentYearPlusAhead) {
   const Case cases[] = {
       {2003, 2000, 1, {2000, 2001, 2002, 2003, 2004}},
       {2003, 2003, 0, {2003}},
-      {2003, 2005, 1, {}},          // first above last: nothing
-      {2003, 2001, -2, {2001}},     // ahead may be negative
+      {2003, 2005, 1, {}},              // first above last: nothing
+      {2003, 2001, -2, {2001}},         // ahead may be negative
       {std::nullopt, 3, 5, {3, 4, 5}},  // no date: the last year is `ahead` itself
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.first << " + " << c.ahead);
-    ScopedLocalDateSource source(
-        c.currentYear ? LocalDateSource([y = *c.currentYear] { return std::optional<LocalDate>(LocalDate{y, 1, 1}); })
-                      : LocalDateSource());
+    ScopedLocalDateSource source(c.currentYear ? LocalDateSource([y = *c.currentYear] {
+      return std::optional<LocalDate>(LocalDate{y, 1, 1});
+    })
+                                               : LocalDateSource());
     QComboBox combo;
     FillComboYears(&combo, c.first, c.ahead);
     std::vector<Item> expected;
@@ -106,17 +107,21 @@ TEST(TextOfValueTest, FirstMatchOrEmpty) {
   const char* missing = TextOfValue(4, kPairs);
   ASSERT_NE(missing, nullptr);
   EXPECT_STREQ(missing, "");
-  EXPECT_STREQ(TextOfValue(5, kEmpty), "");   // the end entry's value is not used
-  EXPECT_STREQ(TextOfValue(6, kEmpty), "");   // nor anything after it
+  EXPECT_STREQ(TextOfValue(5, kEmpty), "");  // the end entry's value is not used
+  EXPECT_STREQ(TextOfValue(6, kEmpty), "");  // nor anything after it
   EXPECT_STREQ(TextOfValue(0, nullptr), "");
 }
 
 // Texts are Windows-1250 and go in in order; item data stays untouched.
 TEST(FillComboStringsTest, AddsTextsInOrder) {
-  const char* const texts[] = {"Zebra", "\x8A" "koda", "alpha", nullptr};
+  const char* const texts[] = {"Zebra",
+                               "\x8A"
+                               "koda",
+                               "alpha", nullptr};
   QComboBox combo;
   FillComboStrings(&combo, texts);
-  EXPECT_EQ(Items(combo), (std::vector<Item>{{"Zebra", 0}, {QString::fromUtf8("Škoda"), 0}, {"alpha", 0}}));
+  EXPECT_EQ(Items(combo),
+            (std::vector<Item>{{"Zebra", 0}, {QString::fromUtf8("Škoda"), 0}, {"alpha", 0}}));
 }
 
 // In a combo box with the sort style each text goes to its sorted place and its
@@ -136,8 +141,9 @@ TEST(FillComboPairsTest, SortedComboKeepsDataWithItsText) {
   ASSERT_TRUE(sorted && unsorted);
   FillComboPairs(sorted, kPairs);
   FillComboPairs(unsorted, kPairs);
-  EXPECT_EQ(Items(*sorted), (std::vector<Item>{
-                                {"Minus one", -1}, {"Second three", 3}, {"Seven", 7}, {"Three", 3}}));
+  EXPECT_EQ(
+      Items(*sorted),
+      (std::vector<Item>{{"Minus one", -1}, {"Second three", 3}, {"Seven", 7}, {"Three", 3}}));
   EXPECT_EQ(Items(*unsorted)[0], (Item{"Three", 3}));
 }
 

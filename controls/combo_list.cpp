@@ -5,7 +5,9 @@
 
 #include "platform/ui/dialog_window.h"
 
-bool IsSortedCombo(const QComboBox* combo) { return combo->property(kSortedComboProperty).toBool(); }
+bool IsSortedCombo(const QComboBox* combo) {
+  return combo->property(kSortedComboProperty).toBool();
+}
 
 int AddComboString(QComboBox* combo, const QString& text) {
   if (combo->count() >= combo->maxCount()) return CB_ERRSPACE;

@@ -19,9 +19,7 @@ namespace {
 // Room for a face name in the platform's font description, terminating zero aside.
 constexpr qsizetype kMaxFaceLength = 31;
 
-void ApplyShowCommand(QWidget* control, int command) {
-  control->setVisible(command != SW_HIDE);
-}
+void ApplyShowCommand(QWidget* control, int command) { control->setVisible(command != SW_HIDE); }
 
 QFont::Weight ToQtWeight(int32_t weight) {
   // The platform's weights and Qt's share one scale (400 normal, 700 bold);
@@ -30,8 +28,8 @@ QFont::Weight ToQtWeight(int32_t weight) {
   return static_cast<QFont::Weight>(std::clamp(weight, 1, 1000));
 }
 
-void DeriveFont(const QWidget* window, std::optional<QFont>& font, double scale,
-                int32_t weight, const char* faceName) {
+void DeriveFont(const QWidget* window, std::optional<QFont>& font, double scale, int32_t weight,
+                const char* faceName) {
   if (!window || font) return;
   QFont derived = window->font();
   const double scaled = static_cast<double>(LogicalFontHeight(window)) * scale;
@@ -41,7 +39,8 @@ void DeriveFont(const QWidget* window, std::optional<QFont>& font, double scale,
     derived.setPixelSize(std::abs(height));
   }
   derived.setWeight(ToQtWeight(weight));
-  if (faceName) derived.setFamily(AnsiToQString(faceName, std::strlen(faceName)).left(kMaxFaceLength));
+  if (faceName)
+    derived.setFamily(AnsiToQString(faceName, std::strlen(faceName)).left(kMaxFaceLength));
   font = derived;
 }
 

@@ -24,8 +24,8 @@ constexpr std::array kControls = {
     ControlTemplate{ControlKind::PushButton, 40, "Press", 5, 50, 60, 14, kTabStop},
     ControlTemplate{ControlKind::Edit, 50, "", 5, 70, 60, 12, kTabStop | kBorder},
 };
-constexpr DialogTemplate kDialog{900, "Helpers", "MS Sans Serif", 8, 120, 100,
-                                 DialogStyle::kSysMenu, kControls};
+constexpr DialogTemplate kDialog{900, "Helpers", "MS Sans Serif",       8,
+                                 120, 100,       DialogStyle::kSysMenu, kControls};
 
 std::vector<int> VisibleIds(const DialogWindow& dialog) {
   std::vector<int> ids;
@@ -42,10 +42,10 @@ TEST(ShowItemRangeTest, FollowsWindowOrder) {
     std::vector<int> visibleAfterHide;
   };
   const Case cases[] = {
-      {30, 40, {10, 50}},          // 30, 20, 40: not by number
-      {20, 20, {10, 30, 40, 50}},  // one control
-      {40, 30, {10, 30, 20}},      // last comes first: 40 to the end
-      {30, 99, {10}},              // last names nothing: 30 to the end
+      {30, 40, {10, 50}},              // 30, 20, 40: not by number
+      {20, 20, {10, 30, 40, 50}},      // one control
+      {40, 30, {10, 30, 20}},          // last comes first: 40 to the end
+      {30, 99, {10}},                  // last names nothing: 30 to the end
       {99, 50, {10, 30, 20, 40, 50}},  // first names nothing: nothing happens
   };
   for (const Case& c : cases) {
@@ -138,10 +138,8 @@ TEST(CreateDerivedFontTest, ScalesHeightTowardZero) {
   };
   const Case cases[] = {
       {11, 1.5, 16},  // -16.5 becomes -16
-      {11, 2.0, 22},
-      {16, 0.5, 8},
-      {13, 1.0, 13},
-      {11, 0.05, 11},  // scales to nothing: the window's height stays
+      {11, 2.0, 22}, {16, 0.5, 8},
+      {13, 1.0, 13}, {11, 0.05, 11},  // scales to nothing: the window's height stays
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.pixelHeight << " x " << c.scale);

@@ -145,7 +145,8 @@ bool DlgCTabCtrl::IsWindowAlive(const TabPage& page) const {
 QPoint DlgCTabCtrl::PageOrigin() const {
   // Pages sit under the first tab; with no tab they sit at the top. A row of
   // tabs scrolled to the left does not take the pages with it.
-  const QRect tab0 = m_tabs->count() > 0 ? m_tabs->tabRect(0).translated(m_tabs->pos()) : QRect(0, 0, 0, 0);
+  const QRect tab0 =
+      m_tabs->count() > 0 ? m_tabs->tabRect(0).translated(m_tabs->pos()) : QRect(0, 0, 0, 0);
   // The platform's rectangle ends just below the tab; pages keep 2 pixels from it.
   return QPoint(std::max(tab0.left(), 0), tab0.top() + tab0.height() + 2);
 }
@@ -259,7 +260,8 @@ void DlgCTabCtrl::SelectPage(int32_t pageIndex) {
       }
     }
   }
-  const bool chosenVisible = IsPageIndex(chosen) && m_pages[static_cast<std::size_t>(chosen)].m_bVisible;
+  const bool chosenVisible =
+      IsPageIndex(chosen) && m_pages[static_cast<std::size_t>(chosen)].m_bVisible;
   const int tab = TabOfPage(chosen);
   SetCurrentTab(tab);
 
@@ -278,7 +280,8 @@ void DlgCTabCtrl::SelectPage(int32_t pageIndex) {
     }
   }
   if (chosenVisible) {
-    if (MyCDialog* dialog = m_pages[static_cast<std::size_t>(chosen)].m_pDialog.data()) dialog->update();
+    if (MyCDialog* dialog = m_pages[static_cast<std::size_t>(chosen)].m_pDialog.data())
+      dialog->update();
   }
 }
 
@@ -375,7 +378,8 @@ int32_t DlgCTabCtrl::PageOfTab(int32_t tab) const {
 int32_t DlgCTabCtrl::SetTabText(int32_t pageIndex, const char* text) {
   // A hidden page has no tab: the position computed for it belongs to another
   // page's tab, which is left alone.
-  if (!IsPageIndex(pageIndex) || !m_pages[static_cast<std::size_t>(pageIndex)].m_bVisible) return -1;
+  if (!IsPageIndex(pageIndex) || !m_pages[static_cast<std::size_t>(pageIndex)].m_bVisible)
+    return -1;
   const int tab = TabOfPage(pageIndex);
   if (tab < 0 || tab >= m_tabs->count()) return -1;
   m_tabs->setTabText(tab, AnsiToQString(text));

@@ -27,10 +27,10 @@ constexpr DialogTemplate kSmallPage{101, "Small", "MS Sans Serif", 8, 120, 60, 0
 constexpr DialogTemplate kLargePage{102, "Large", "MS Sans Serif", 8, 200, 90, 0, kPageControls};
 // A page template with the child style, which leaves Enter and Esc to the window
 // around it.
-constexpr DialogTemplate kChildPage{103, "Child", "MS Sans Serif", 8, 120, 60, DialogStyle::kChild,
-                                    kPageControls};
-constexpr DialogTemplate kHostTemplate{100, "Host", "MS Sans Serif", 8, 260, 160,
-                                       DialogStyle::kSysMenu, {}};
+constexpr DialogTemplate kChildPage{103, "Child", "MS Sans Serif",     8,
+                                    120, 60,      DialogStyle::kChild, kPageControls};
+constexpr DialogTemplate kHostTemplate{100, "Host", "MS Sans Serif",       8,
+                                       260, 160,    DialogStyle::kSysMenu, {}};
 
 using Log = std::vector<std::string>;
 
@@ -66,7 +66,8 @@ class HostDialog : public MyCDialog {
   explicit HostDialog(Log* log) : MyCDialog(kHostTemplate), m_log(log) {}
   void OnPageSelecting(DlgCTabCtrl* host, int pageIndex, int tabPosition) override {
     lastHost = host;
-    m_log->push_back("selecting " + std::to_string(pageIndex) + " tab " + std::to_string(tabPosition));
+    m_log->push_back("selecting " + std::to_string(pageIndex) + " tab " +
+                     std::to_string(tabPosition));
   }
   DlgCTabCtrl* lastHost = nullptr;
 
@@ -88,14 +89,16 @@ class DlgCTabCtrlTest : public ::testing::Test {
     m_pages.push_back(std::make_unique<TestPage>(t, &m_log, std::to_string(n)));
     return *m_pages.back();
   }
-  void Add(uint8_t visible, uint8_t createOnShow, int32_t id = 0, const DialogTemplate& t = kSmallPage) {
+  void Add(uint8_t visible, uint8_t createOnShow, int32_t id = 0,
+           const DialogTemplate& t = kSmallPage) {
     const int n = static_cast<int>(m_pages.size());
     TestPage& page = NewPage(t);
     m_tabs->AddPage(kNames[n], &page, id ? id : t.id + 4096 * n, visible, createOnShow);
   }
   std::vector<QString> TabTexts() const {
     std::vector<QString> texts;
-    for (int t = 0; t < m_tabs->TabBar()->count(); ++t) texts.push_back(m_tabs->TabBar()->tabText(t));
+    for (int t = 0; t < m_tabs->TabBar()->count(); ++t)
+      texts.push_back(m_tabs->TabBar()->tabText(t));
     return texts;
   }
   bool Shown(int page) const { return m_pages[page]->IsCreated() && !m_pages[page]->isHidden(); }
@@ -110,13 +113,15 @@ class DlgCTabCtrlTest : public ::testing::Test {
   void ClickTab(int tab) {
     m_hostDialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_hostDialog));
-    QTest::mouseClick(m_tabs->TabBar(), Qt::LeftButton, {}, m_tabs->TabBar()->tabRect(tab).center());
+    QTest::mouseClick(m_tabs->TabBar(), Qt::LeftButton, {},
+                      m_tabs->TabBar()->tabRect(tab).center());
   }
 
   static constexpr const char* kNames[] = {
-      "zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "10", "11", "12",
-      "13", "14", "15", "16", "17", "18", "19", "20", "21", "22", "23", "24", "25", "26", "27", "28",
-      "29", "30", "31", "32", "33", "34", "35", "36", "37", "38", "39", "40"};
+      "zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "10",
+      "11",   "12",  "13",  "14",    "15",   "16",   "17",  "18",    "19",    "20",   "21",
+      "22",   "23",  "24",  "25",    "26",   "27",   "28",  "29",    "30",    "31",   "32",
+      "33",   "34",  "35",  "36",    "37",   "38",   "39",  "40"};
 
   Log m_log;
   // Declared before the host dialog: the pages outlive the tab host, as callers'

@@ -30,8 +30,8 @@ bool WriteStore(QIODevice& device, const QSettings::SettingsMap& map) {
 }
 
 QSettings::Format StoreFormat() {
-  static const QSettings::Format format = QSettings::registerFormat(
-      QStringLiteral("dat"), &ReadStore, &WriteStore, Qt::CaseSensitive);
+  static const QSettings::Format format =
+      QSettings::registerFormat(QStringLiteral("dat"), &ReadStore, &WriteStore, Qt::CaseSensitive);
   return format;
 }
 

@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
   if (kind == "point") value = QPoint(10, 20);
   if (!value.isValid()) return 2;
   QSettings store = OpenPlacementStore();
-  store.setValue(PlacementStoreKey(QString::fromLatin1(argv[2]), QString::fromLatin1(argv[3])), value);
+  store.setValue(PlacementStoreKey(QString::fromLatin1(argv[2]), QString::fromLatin1(argv[3])),
+                 value);
   store.sync();
   return store.status() == QSettings::NoError ? 0 : 1;
 }

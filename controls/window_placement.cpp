@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
-#include <cstring>
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -20,9 +20,7 @@ constexpr int kMaxValueBytes = 99;
 
 enum class TextForm { Ansi, Wide };
 
-QString FromWide(const char16_t* text) {
-  return text ? QString::fromUtf16(text) : QString();
-}
+QString FromWide(const char16_t* text) { return text ? QString::fromUtf16(text) : QString(); }
 
 // The window's rectangle in screen coordinates, frame included for a top-level
 // window.
@@ -53,7 +51,8 @@ QPoint ParsePosition(const QString& text) {
   if (!x) return point;
   point.setX(*x);
   if (length >= rest.size() || rest[length] != ',') return point;
-  if (const std::optional<int32_t> y = ddx::ScanDecimal32(rest.substr(length + 1), nullptr)) point.setY(*y);
+  if (const std::optional<int32_t> y = ddx::ScanDecimal32(rest.substr(length + 1), nullptr))
+    point.setY(*y);
   return point;
 }
 
@@ -67,8 +66,7 @@ int32_t Save(const QString& subKey, const QString& valueName, const QWidget* win
   return 0;
 }
 
-int32_t Restore(const QString& subKey, const QString& valueName, QWidget* window,
-                TextForm form) {
+int32_t Restore(const QString& subKey, const QString& valueName, QWidget* window, TextForm form) {
   if (!window) return 0;
   QSettings store = OpenPlacementStore();
   const QVariant value = store.value(PlacementStoreKey(subKey, valueName));
@@ -77,8 +75,8 @@ int32_t Restore(const QString& subKey, const QString& valueName, QWidget* window
   // any other.
   if (value.metaType().id() != QMetaType::QString) return 0;
   const QString text = value.toString();
-  const qsizetype bytes = form == TextForm::Ansi ? QStringToAnsi(text).size() + 1
-                                                 : (text.size() + 1) * 2;
+  const qsizetype bytes =
+      form == TextForm::Ansi ? QStringToAnsi(text).size() + 1 : (text.size() + 1) * 2;
   if (bytes > kMaxValueBytes) return 0;
 
   const QPoint target = ParsePosition(text);

@@ -106,13 +106,13 @@ TEST_F(WindowPlacementTest, RestoresTextValuesAsScanned) {
   const QByteArray long49 = (padded48 + QLatin1Char(' ')).toLatin1();
   const Case cases[] = {
       {"-8,120", 1, 1, {-8, 120}},
-      {"300", 1, 1, {300, 0}},          // one number, no comma: top 0
-      {"10,abc", 1, 1, {10, 0}},        // an unreadable number stays 0
+      {"300", 1, 1, {300, 0}},    // one number, no comma: top 0
+      {"10,abc", 1, 1, {10, 0}},  // an unreadable number stays 0
       {"abc", 1, 1, {0, 0}},
-      {" 5, 7", 1, 1, {5, 7}},          // white space before each number
-      {"5 ,7", 1, 1, {5, 0}},           // the comma must follow the number
+      {" 5, 7", 1, 1, {5, 7}},  // white space before each number
+      {"5 ,7", 1, 1, {5, 0}},   // the comma must follow the number
       {"+12,-3", 1, 1, {12, -3}},
-      {"100000,100000", 0, 0, {}},      // on no screen
+      {"100000,100000", 0, 0, {}},  // on no screen
       {"-5000,10", 0, 0, {}},
       {long98.constData(), 1, 0, {5, 7}},  // 99 bytes with its zero: 8-bit only
       {long99.constData(), 0, 0, {}},
@@ -170,11 +170,9 @@ TEST_F(WindowPlacementTest, ValuesWrittenByAnotherProcessKeepTheirType) {
     QPoint moved;
   };
   const Case cases[] = {
-      {"window", 1, {-8, 120}},
-      {"text", 1, {10, 20}},
+      {"window", 1, {-8, 120}}, {"text", 1, {10, 20}},
       {"number", 0, {}},  // as text, 42 would move the window to 42,0
-      {"bytes", 0, {}},
-      {"list", 0, {}},
+      {"bytes", 0, {}},         {"list", 0, {}},
       {"point", 0, {}},
   };
   for (const Case& c : cases) {

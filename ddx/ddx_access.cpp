@@ -88,12 +88,16 @@ void SetTextLimit(QWidget* control, int characters) {
 int CheckState(const QWidget* control) {
   if (auto* check = qobject_cast<const QCheckBox*>(control)) {
     switch (check->checkState()) {
-      case Qt::Unchecked: return 0;
-      case Qt::PartiallyChecked: return 2;
-      case Qt::Checked: return 1;
+      case Qt::Unchecked:
+        return 0;
+      case Qt::PartiallyChecked:
+        return 2;
+      case Qt::Checked:
+        return 1;
     }
   }
-  if (auto* button = qobject_cast<const QAbstractButton*>(control)) return button->isChecked() ? 1 : 0;
+  if (auto* button = qobject_cast<const QAbstractButton*>(control))
+    return button->isChecked() ? 1 : 0;
   return 0;
 }
 
@@ -101,9 +105,9 @@ void SetCheckState(QWidget* control, int state) {
   if (auto* check = qobject_cast<QCheckBox*>(control)) {
     // Only a three-state box shows "indeterminate"; a two-state box shows any
     // state but 0 as checked rather than turning itself into a three-state one.
-    const Qt::CheckState wanted = state == 0                            ? Qt::Unchecked
+    const Qt::CheckState wanted = state == 0                          ? Qt::Unchecked
                                   : state == 2 && check->isTristate() ? Qt::PartiallyChecked
-                                                                        : Qt::Checked;
+                                                                      : Qt::Checked;
     if (check->checkState() != wanted) check->setCheckState(wanted);
     return;
   }

@@ -52,7 +52,8 @@ void DDX_Robot::ExchangeRadioGroup(int index, int save) {
   if (save != DdxSave::kToControls) Store<uint8_t>(var, 0xFF);
   const auto shown = Load<int8_t>(var);
   for (int k = first;
-       k < m_nCount && m_pItems[k].m_nKind == DDX_Kind::RadioGroup && m_pItems[k].m_nA == k - first; ++k) {
+       k < m_nCount && m_pItems[k].m_nKind == DDX_Kind::RadioGroup && m_pItems[k].m_nA == k - first;
+       ++k) {
     QWidget* button = FindControl(m_pItems[k].m_nID);
     if (save == DdxSave::kToControls)
       SetCheckState(button, shown == k - first ? 1 : 0);

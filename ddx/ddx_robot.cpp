@@ -124,23 +124,47 @@ void DDX_Robot::BindText(int id, DDX_Kind kind, void* text, int capacity) {
   ddx::SetTextLimit(control, capacity - 1);
 }
 
-void DDX_Robot::BindEditText(int id, char* text, int capacity) { BindText(id, DDX_Kind::EditText, text, capacity); }
-void DDX_Robot::BindEditTextW(int id, char16_t* text, int capacity) { BindText(id, DDX_Kind::EditTextW, text, capacity); }
-void DDX_Robot::BindRichText(int id, char* text, int capacity) { BindText(id, DDX_Kind::RichText, text, capacity); }
-void DDX_Robot::BindRichTextW(int id, char16_t* text, int capacity) { BindText(id, DDX_Kind::RichTextW, text, capacity); }
-void DDX_Robot::BindComboText(int id, char* text, int capacity) { BindText(id, DDX_Kind::ComboText, text, capacity); }
-void DDX_Robot::BindComboTextW(int id, char16_t* text, int capacity) { BindText(id, DDX_Kind::ComboTextW, text, capacity); }
-void DDX_Robot::BindComboExact(int id, char* text, int capacity) { BindText(id, DDX_Kind::ComboExact, text, capacity); }
-void DDX_Robot::BindComboExactW(int id, char16_t* text, int capacity) { BindText(id, DDX_Kind::ComboExactW, text, capacity); }
+void DDX_Robot::BindEditText(int id, char* text, int capacity) {
+  BindText(id, DDX_Kind::EditText, text, capacity);
+}
+void DDX_Robot::BindEditTextW(int id, char16_t* text, int capacity) {
+  BindText(id, DDX_Kind::EditTextW, text, capacity);
+}
+void DDX_Robot::BindRichText(int id, char* text, int capacity) {
+  BindText(id, DDX_Kind::RichText, text, capacity);
+}
+void DDX_Robot::BindRichTextW(int id, char16_t* text, int capacity) {
+  BindText(id, DDX_Kind::RichTextW, text, capacity);
+}
+void DDX_Robot::BindComboText(int id, char* text, int capacity) {
+  BindText(id, DDX_Kind::ComboText, text, capacity);
+}
+void DDX_Robot::BindComboTextW(int id, char16_t* text, int capacity) {
+  BindText(id, DDX_Kind::ComboTextW, text, capacity);
+}
+void DDX_Robot::BindComboExact(int id, char* text, int capacity) {
+  BindText(id, DDX_Kind::ComboExact, text, capacity);
+}
+void DDX_Robot::BindComboExactW(int id, char16_t* text, int capacity) {
+  BindText(id, DDX_Kind::ComboExactW, text, capacity);
+}
 
 void DDX_Robot::BindComboValue(int id, DDX_Kind kind, void* var) {
   if (DDX_Item* item = AddItem(id, kind, var)) item->m_nWidth = 4;
 }
 
-void DDX_Robot::BindComboIndex(int id, int32_t* var) { BindComboValue(id, DDX_Kind::ComboIndex, var); }
-void DDX_Robot::BindComboIndex(int id, uint32_t* var) { BindComboValue(id, DDX_Kind::ComboIndex, var); }
-void DDX_Robot::BindComboNumber(int id, int32_t* var) { BindComboValue(id, DDX_Kind::ComboNumber, var); }
-void DDX_Robot::BindComboEditNumber(int id, int32_t* var) { BindComboValue(id, DDX_Kind::ComboEditNumber, var); }
+void DDX_Robot::BindComboIndex(int id, int32_t* var) {
+  BindComboValue(id, DDX_Kind::ComboIndex, var);
+}
+void DDX_Robot::BindComboIndex(int id, uint32_t* var) {
+  BindComboValue(id, DDX_Kind::ComboIndex, var);
+}
+void DDX_Robot::BindComboNumber(int id, int32_t* var) {
+  BindComboValue(id, DDX_Kind::ComboNumber, var);
+}
+void DDX_Robot::BindComboEditNumber(int id, int32_t* var) {
+  BindComboValue(id, DDX_Kind::ComboEditNumber, var);
+}
 void DDX_Robot::BindComboEditNumber(int id, int32_t* var, int32_t minimum, int32_t maximum) {
   if (DDX_Item* item = AddItem(id, DDX_Kind::ComboEditNumber, var)) {
     item->m_nA = minimum;
@@ -148,15 +172,27 @@ void DDX_Robot::BindComboEditNumber(int id, int32_t* var, int32_t minimum, int32
     item->m_nWidth = 4;
   }
 }
-void DDX_Robot::BindComboEditHex(int id, uint32_t* var) { BindComboValue(id, DDX_Kind::ComboEditHex, var); }
-void DDX_Robot::BindComboEditHex(int id, int32_t* var) { BindComboValue(id, DDX_Kind::ComboEditHex, var); }
+void DDX_Robot::BindComboEditHex(int id, uint32_t* var) {
+  BindComboValue(id, DDX_Kind::ComboEditHex, var);
+}
+void DDX_Robot::BindComboEditHex(int id, int32_t* var) {
+  BindComboValue(id, DDX_Kind::ComboEditHex, var);
+}
 void DDX_Robot::BindComboReal(int id, double* var) { BindComboValue(id, DDX_Kind::ComboReal, var); }
 void DDX_Robot::BindComboHex(int id, uint32_t* var) { BindComboValue(id, DDX_Kind::ComboHex, var); }
 void DDX_Robot::BindComboHex(int id, int32_t* var) { BindComboValue(id, DDX_Kind::ComboHex, var); }
-void DDX_Robot::BindComboDataRef(int id, int32_t* var) { BindComboValue(id, DDX_Kind::ComboDataRef, var); }
-void DDX_Robot::BindComboDataRef(int id, uint32_t* var) { BindComboValue(id, DDX_Kind::ComboDataRef, var); }
-void DDX_Robot::BindComboData(int id, int32_t* var) { BindComboValue(id, DDX_Kind::ComboData, var); }
-void DDX_Robot::BindComboData(int id, uint32_t* var) { BindComboValue(id, DDX_Kind::ComboData, var); }
+void DDX_Robot::BindComboDataRef(int id, int32_t* var) {
+  BindComboValue(id, DDX_Kind::ComboDataRef, var);
+}
+void DDX_Robot::BindComboDataRef(int id, uint32_t* var) {
+  BindComboValue(id, DDX_Kind::ComboDataRef, var);
+}
+void DDX_Robot::BindComboData(int id, int32_t* var) {
+  BindComboValue(id, DDX_Kind::ComboData, var);
+}
+void DDX_Robot::BindComboData(int id, uint32_t* var) {
+  BindComboValue(id, DDX_Kind::ComboData, var);
+}
 
 void DDX_Robot::BindComboTextPair(int id, DDX_Kind kind, int32_t* var, void* text, int capacity) {
   if (DDX_Item* item = AddItem(id, kind, var)) {
@@ -308,7 +344,8 @@ void DDX_Robot::BindCheckDigit(int id, char* var) {
 }
 
 void DDX_Robot::BindCheckBit(int id, uint32_t* var, int bit) {
-  if (DDX_Item* item = AddItem(id, DDX_Kind::CheckBit, var)) item->m_nOptions = static_cast<uint32_t>(bit) & 31u;
+  if (DDX_Item* item = AddItem(id, DDX_Kind::CheckBit, var))
+    item->m_nOptions = static_cast<uint32_t>(bit) & 31u;
 }
 
 void DDX_Robot::BindPickerDate(int id, DDX_Date* var) { AddItem(id, DDX_Kind::PickerDate, var); }

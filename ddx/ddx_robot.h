@@ -90,8 +90,8 @@ class DDX_Robot {
   // The general number binding: `var` is a signed integer of `width` bytes (4
   // or 8; other widths register nothing). The range is 32-bit for both widths
   // and 0 to 0 means none; width 8 is never range-checked.
-  void BindNumber(int id, void* var, uint32_t marker, int width, int32_t minimum,
-                  int32_t maximum, uint32_t options);
+  void BindNumber(int id, void* var, uint32_t marker, int width, int32_t minimum, int32_t maximum,
+                  uint32_t options);
   void BindEditNumber(int id, int32_t* var);
   void BindEditNumber(int id, uint32_t* var);
   void BindEditNumber(int id, int32_t* var, uint32_t options);
@@ -189,8 +189,8 @@ class DDX_Robot {
  protected:
   friend class DdxRobotTestApi;
 
-  QPointer<DialogWindow> m_pDialog;          // the dialog whose controls are bound
-  std::unique_ptr<DDX_Item[]> m_pItems;      // m_nCapacity slots, m_nCount in use
+  QPointer<DialogWindow> m_pDialog;      // the dialog whose controls are bound
+  std::unique_ptr<DDX_Item[]> m_pItems;  // m_nCapacity slots, m_nCount in use
   int32_t m_nCount = 0;
   int32_t m_nCapacity = 0;
   int32_t m_bNotify = 1;

@@ -243,6 +243,7 @@ TEST_F(RobotTest, EditTextForms) {
     const char* text;
   };
   static const char kFormat[] = "%.2f K\x9A";  // "Kš" in Windows-1250
+  // clang-format off
   const Case cases[] = {
       {"score 0", [](TestDialog& d, Vars& v) { v.i32 = 0; d.BindEditNumber(1095, &v.i32); }, "0"},
       {"score -7", [](TestDialog& d, Vars& v) { v.i32 = -7; d.BindEditNumber(1095, &v.i32); }, "-7"},
@@ -265,6 +266,7 @@ TEST_F(RobotTest, EditTextForms) {
       {"combo number", [](TestDialog& d, Vars& v) { v.i32 = -12; d.BindComboEditNumber(109, &v.i32); }, "-12"},
       {"combo hex", [](TestDialog& d, Vars& v) { v.u32 = 0xABC; d.BindComboEditHex(110, &v.u32); }, "ABC"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Vars v;
     TestDialog d;
@@ -325,6 +327,7 @@ TEST_F(RobotTest, ComboSelectionForms) {
   static char text[20];
   static char16_t textW[20];
   static char pairText[20];
+  // clang-format off
   const Case cases[] = {
       {"index 1", 107, [](TestDialog& d) { i32 = 1; d.BindComboIndex(107, &i32); }, 1},
       {"index none", 107, [](TestDialog& d) { i32 = 9; d.BindComboIndex(107, &i32); }, -1},
@@ -339,6 +342,7 @@ TEST_F(RobotTest, ComboSelectionForms) {
       {"exact wide", 114, [](TestDialog& d) { std::memcpy(textW, u"BETA", 10); d.BindComboExactW(114, textW, 20); }, 1},
       {"index text", 117, [](TestDialog& d) { i32 = 2; d.BindComboIndexText(117, &i32, pairText, 20); }, 2},
   };
+  // clang-format on
   for (const Case& c : cases) {
     TestDialog d;
     ASSERT_TRUE(d.Create());
@@ -552,6 +556,7 @@ TEST_F(RobotTest, TypedValues) {
     std::function<bool(const Vars&)> stored;
     const char* message;  // nullptr: leaving passes
   };
+  // clang-format off
   const Case cases[] = {
       {"grouped digits", [](TestDialog& d, Vars& v) { d.BindEditNumber(1095, &v.i32); }, "1 000",
        [](const Vars& v) { return v.i32 == 1000; }, nullptr},
@@ -582,6 +587,7 @@ TEST_F(RobotTest, TypedValues) {
       {"31 February", [](TestDialog& d, Vars& v) { d.BindEditDate(1095, &v.date); }, "31.2.2000",
        [](const Vars& v) { return v.date.day == 31 && v.date.month == 2; }, nullptr},
   };
+  // clang-format on
   const char* kDateMessage = "Vložte datum ve správném formátu (např. 17.5.1997)";
   const char* refusedDates[] = {"17.13.1997", "0.5.1997", "17.5.1799", "17.5", "273.5.1997"};
   std::vector<Case> all(std::begin(cases), std::end(cases));
@@ -589,7 +595,8 @@ TEST_F(RobotTest, TypedValues) {
     all.push_back({typed, [](TestDialog& d, Vars& v) { d.BindEditDate(1095, &v.date); }, typed,
                    // Never the refused date: the previous one, or the empty
                    // date a leading "0" stood for while typing.
-                   [](const Vars& v) { return v.date.year == 1999 || v.date.year == 0; }, kDateMessage});
+                   [](const Vars& v) { return v.date.year == 1999 || v.date.year == 0; },
+                   kDateMessage});
 
   for (const Case& c : all) {
     Vars v;
@@ -612,7 +619,8 @@ TEST_F(RobotTest, TypedValues) {
     if (c.message) {
       ASSERT_EQ(answerer.Texts().size(), 1u) << c.name;
       EXPECT_EQ(answerer.Texts()[0], QString::fromUtf8(c.message)) << c.name;
-      EXPECT_TRUE(QTest::qWaitFor([edit] { return QApplication::focusWidget() == edit; })) << c.name;
+      EXPECT_TRUE(QTest::qWaitFor([edit] { return QApplication::focusWidget() == edit; }))
+          << c.name;
       EXPECT_EQ(edit->selectedText(), edit->text()) << c.name;
       EXPECT_TRUE(c.stored(v)) << c.name << " (validation stores nothing)";
     } else {
@@ -649,7 +657,8 @@ TEST_F(RobotTest, ComboSelectionsTakenBack) {
   char indexText[3] = {};
   char dataText[10] = {};
   char16_t dataTextW[10] = {};
-  int32_t index = 0, number = 0, editNumber = 0, dataRef = 0, data = 0, indexed = 0, dataT = 0, dataTW = 0;
+  int32_t index = 0, number = 0, editNumber = 0, dataRef = 0, data = 0, indexed = 0, dataT = 0,
+          dataTW = 0;
   uint32_t editHex = 0, hex = 0;
   double real = 0;
   dialog.BindComboText(105, text, 10);
@@ -743,7 +752,9 @@ TEST_F(RobotTest, ButtonsPickersAddressTakenBack) {
   std::memset(v.stamp.time, 0x55, sizeof v.stamp.time);
   BindButtons(v);
 
-  const auto click = [](QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2)); };
+  const auto click = [](QAbstractButton* b) {
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
+  };
   click(Check(131));
   EXPECT_EQ(v.three, 1);
   click(Check(131));
@@ -872,7 +883,8 @@ TEST_F(RobotTest, ExchangeWithValidation) {
   dialog.Exchange(1, 0);
   ASSERT_EQ(answerer.Texts().size(), 2u);
   EXPECT_EQ(answerer.Texts()[0], QStringLiteral("Vložte číslo mezi 0 a 23."));
-  EXPECT_EQ(answerer.Texts()[1], QStringLiteral("Vložte datum ve správném formátu (např. 17.5.1997)"));
+  EXPECT_EQ(answerer.Texts()[1],
+            QStringLiteral("Vložte datum ve správném formátu (např. 17.5.1997)"));
   EXPECT_EQ(hour, 1);
   EXPECT_EQ(+date.month, 1);
   EXPECT_STREQ(name, "team");

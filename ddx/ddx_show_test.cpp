@@ -57,7 +57,9 @@ TEST(ShowTest, NumbersAndDatesLongerThanTheirLimitShowWholeAndStay) {
          d.BindEditDate(123, &v.date);
        },
        "31.12.65535",
-       [](const Vars& v) { return v.date.day == 31 && v.date.month == 12 && v.date.year == 65535; }},
+       [](const Vars& v) {
+         return v.date.day == 31 && v.date.month == 12 && v.date.year == 65535;
+       }},
   };
   for (const auto& c : cases) {
     TestDialog dialog;
@@ -103,7 +105,9 @@ TEST(ShowTest, WideComboKindsTakeAnyText) {
   const QString typed = QStringLiteral("Łódź 漢字");
   for (int id : {105, 106, 109}) TypeText(dialog.ControlAs<QComboBox>(id)->lineEdit(), typed);
   dialog.Exchange(1, 0);
-  EXPECT_STREQ(ansi, "\xA3\xF3" "d\x9F ");
+  EXPECT_STREQ(ansi,
+               "\xA3\xF3"
+               "d\x9F ");
   EXPECT_EQ(QString::fromUtf16(wide), typed);
   EXPECT_EQ(QString::fromUtf16(exact), typed);
 }

@@ -32,10 +32,14 @@ std::string LatinBytes(const QString& text) { return text.toLatin1().toStdString
 // as 5 in 10 to 99).
 QString RefusalMessage(const DDX_Item& item) {
   switch (item.m_nKind) {
-    case DDX_Kind::EditHex: return RangeMessageHex(item.m_nA, item.m_nB);
-    case DDX_Kind::EditReal: return RangeMessageReal(item.m_dMin, item.m_dMax);
-    case DDX_Kind::EditDate: return DateMessage();
-    default: return RangeMessageDecimal(item.m_nA, item.m_nB);
+    case DDX_Kind::EditHex:
+      return RangeMessageHex(item.m_nA, item.m_nB);
+    case DDX_Kind::EditReal:
+      return RangeMessageReal(item.m_dMin, item.m_dMax);
+    case DDX_Kind::EditDate:
+      return DateMessage();
+    default:
+      return RangeMessageDecimal(item.m_nA, item.m_nB);
   }
 }
 
@@ -62,7 +66,8 @@ void WriteIndex(const StepArgs& a) {
 
 void ReadIndex(const StepArgs& a) {
   Store<int32_t>(a.item.m_pVar, a.combo ? a.combo->currentIndex() : -1);
-  if (a.item.m_nKind == DDX_Kind::ComboIndexText) StoreAnsi(a.item.m_pText, a.item.m_nB, ControlText(a.control));
+  if (a.item.m_nKind == DDX_Kind::ComboIndexText)
+    StoreAnsi(a.item.m_pText, a.item.m_nB, ControlText(a.control));
 }
 
 // Selects the first item whose text reads as the variable (kinds 8, 11, 12) or
@@ -129,22 +134,26 @@ void WriteDataSearch(const StepArgs& a) {
     SelectIndex(a.combo, 0);
     Store<int32_t>(item.m_pVar, first.value_or(0));
   }
-  if (item.m_nKind == DDX_Kind::ComboDataTextW) StoreWide(item.m_pText, item.m_nB, a.combo->currentText());
+  if (item.m_nKind == DDX_Kind::ComboDataTextW)
+    StoreWide(item.m_pText, item.m_nB, a.combo->currentText());
 }
 
 void ReadData(const StepArgs& a) {
   const int selected = a.combo ? a.combo->currentIndex() : -1;
   if (selected < 0) return;
   Store<int32_t>(a.item.m_pVar, ItemValue(a.item, a.combo, selected).value_or(selected));
-  if (a.item.m_nKind == DDX_Kind::ComboDataText) StoreAnsi(a.item.m_pText, a.item.m_nB, ControlText(a.control));
-  if (a.item.m_nKind == DDX_Kind::ComboDataTextW) StoreWide(a.item.m_pText, a.item.m_nB, ControlText(a.control));
+  if (a.item.m_nKind == DDX_Kind::ComboDataText)
+    StoreAnsi(a.item.m_pText, a.item.m_nB, ControlText(a.control));
+  if (a.item.m_nKind == DDX_Kind::ComboDataTextW)
+    StoreWide(a.item.m_pText, a.item.m_nB, ControlText(a.control));
 }
 
 // --- Numbers.
 
 void WriteDecimal(const StepArgs& a) {
   const DDX_Item& item = a.item;
-  const int64_t value = item.m_nWidth == 8 ? Load<int64_t>(item.m_pVar) : Load<int32_t>(item.m_pVar);
+  const int64_t value =
+      item.m_nWidth == 8 ? Load<int64_t>(item.m_pVar) : Load<int32_t>(item.m_pVar);
   const bool blank = value == 0 && (item.m_nOptions & DdxOption::BlankZero);
   SetControlText(a.control, blank ? QString() : TextOf(FormatDecimal(value)));
 }
@@ -169,11 +178,15 @@ void ReadClampedNumber(const StepArgs& a) {
   Store<int32_t>(item.m_pVar, value);
 }
 
-uint32_t HexOfControl(const QWidget* control) { return ParseHex32(NumberBytes(control, kReadBufferChars)); }
+uint32_t HexOfControl(const QWidget* control) {
+  return ParseHex32(NumberBytes(control, kReadBufferChars));
+}
 
 void ReadHexValue(const StepArgs& a) { Store<uint32_t>(a.item.m_pVar, HexOfControl(a.control)); }
 
-void ReadComboReal(const StepArgs& a) { Store<double>(a.item.m_pVar, DDX_Robot::ReadReal(a.control)); }
+void ReadComboReal(const StepArgs& a) {
+  Store<double>(a.item.m_pVar, DDX_Robot::ReadReal(a.control));
+}
 
 bool InIntRange(const DDX_Item& item, int32_t value) {
   return NoRange(item.m_nA, item.m_nB) || (value >= item.m_nA && value <= item.m_nB);
@@ -185,13 +198,15 @@ void ReadEditNumber(const StepArgs& a) {
     return;
   }
   const int32_t value = DDX_Robot::ReadInt(a.control);
-  if (PassesRange(a, InIntRange(a.item, value), a.item.m_nA > 0)) Store<int32_t>(a.item.m_pVar, value);
+  if (PassesRange(a, InIntRange(a.item, value), a.item.m_nA > 0))
+    Store<int32_t>(a.item.m_pVar, value);
 }
 
 void ReadEditHex(const StepArgs& a) {
   // Compared as signed 32-bit numbers.
   const auto value = static_cast<int32_t>(HexOfControl(a.control));
-  if (PassesRange(a, InIntRange(a.item, value), a.item.m_nA > 0)) Store<int32_t>(a.item.m_pVar, value);
+  if (PassesRange(a, InIntRange(a.item, value), a.item.m_nA > 0))
+    Store<int32_t>(a.item.m_pVar, value);
 }
 
 // A grouped text that does not fit the work buffer would be shown cut, which
@@ -319,7 +334,8 @@ void ReadCheckChar(const StepArgs& a) {
 }
 
 void WriteCheckBit(const StepArgs& a) {
-  SetCheckState(a.control, static_cast<int>((Load<uint32_t>(a.item.m_pVar) >> a.item.m_nOptions) & 1u));
+  SetCheckState(a.control,
+                static_cast<int>((Load<uint32_t>(a.item.m_pVar) >> a.item.m_nOptions) & 1u));
 }
 
 void ReadCheckBit(const StepArgs& a) {
@@ -338,7 +354,8 @@ void WriteIp(const StepArgs& a) {
 }
 
 void ReadIp(const StepArgs& a) {
-  if (auto* ip = qobject_cast<IpAddressControl*>(a.control)) Store<uint32_t>(a.item.m_pVar, ip->Address());
+  if (auto* ip = qobject_cast<IpAddressControl*>(a.control))
+    Store<uint32_t>(a.item.m_pVar, ip->Address());
 }
 
 // --- What the notifications take.
@@ -456,12 +473,18 @@ Take TakeOf(DDX_Kind kind, int code) {
   const KindSteps* steps = StepsOf(kind);
   if (!steps) return nullptr;
   switch (code) {
-    case EN_CHANGE: return steps->onChange;
-    case EN_KILLFOCUS: return steps->onKillFocus;
-    case CBN_EDITCHANGE: return steps->onEditChange;
-    case CBN_SELCHANGE: return steps->onSelChange;
-    case BN_CLICKED: return steps->onClicked;
-    default: return nullptr;
+    case EN_CHANGE:
+      return steps->onChange;
+    case EN_KILLFOCUS:
+      return steps->onKillFocus;
+    case CBN_EDITCHANGE:
+      return steps->onEditChange;
+    case CBN_SELCHANGE:
+      return steps->onSelChange;
+    case BN_CLICKED:
+      return steps->onClicked;
+    default:
+      return nullptr;
   }
 }
 

@@ -72,8 +72,8 @@ inline const ControlTemplate kControls[] = {
     {ControlKind::PushButton, IDCANCEL, "Cancel", 335, 120, 40, 14, kTabStop},
 };
 
-inline const DialogTemplate kTemplate{9001, "Bindings", "MS Shell Dlg", 8, 380, 150,
-                                      DialogStyle::kSysMenu, kControls};
+inline const DialogTemplate kTemplate{9001, "Bindings", "MS Shell Dlg",        8,
+                                      380,  150,        DialogStyle::kSysMenu, kControls};
 
 // The combo box with keyed item records (control 115), handing out records
 // as the controls library's record combo boxes do.

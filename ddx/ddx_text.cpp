@@ -1,11 +1,11 @@
 #include "ddx/ddx_text.h"
 
+#include <locale.h>
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <locale.h>
 
 namespace ddx {
 namespace {
@@ -38,10 +38,10 @@ Scanned ScanLongLong(std::string_view text, int base) {
 // The unsigned conversions' result: the magnitude saturated at 32 bits, then
 // negated modulo 2^32 when the text had a minus.
 uint32_t Unsigned32(long long value) {
-  const unsigned long long magnitude =
-      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-  const auto clamped =
-      static_cast<uint32_t>(std::min<unsigned long long>(magnitude, std::numeric_limits<uint32_t>::max()));
+  const unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                                 : static_cast<unsigned long long>(value);
+  const auto clamped = static_cast<uint32_t>(
+      std::min<unsigned long long>(magnitude, std::numeric_limits<uint32_t>::max()));
   return value < 0 ? 0u - clamped : clamped;
 }
 
@@ -75,8 +75,8 @@ std::optional<int32_t> ScanDecimal32(std::string_view text, size_t* length) {
   const Scanned scanned = ScanLongLong(text, 10);
   if (length) *length = scanned.length;
   if (scanned.length == 0) return std::nullopt;
-  return static_cast<int32_t>(std::clamp<long long>(scanned.value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(std::clamp<long long>(
+      scanned.value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 int32_t ParseDecimal32(std::string_view text) { return ScanDecimal32(text, nullptr).value_or(0); }
@@ -139,8 +139,7 @@ std::string FormatReal15(double value) { return ToChars(value, std::chars_format
 
 std::string FormatDate(const DDX_Date& date) {
   if (date.day == 0 && date.month == 0 && date.year == 0) return {};
-  return FormatDecimal(date.day) + '.' + FormatDecimal(date.month) + '.' +
-         FormatDecimal(date.year);
+  return FormatDecimal(date.day) + '.' + FormatDecimal(date.month) + '.' + FormatDecimal(date.year);
 }
 
 bool IsSingleRealFormat(const char* format) {
@@ -196,8 +195,7 @@ std::string GroupedText(double value, int decimals) {
 
 int NumberTextLimit(int width, int32_t minimum, int32_t maximum) {
   if (minimum == 0 && maximum == 0) return width == 8 ? 20 : 12;
-  return static_cast<int>(
-      std::max(FormatDecimal(minimum).size(), FormatDecimal(maximum).size()));
+  return static_cast<int>(std::max(FormatDecimal(minimum).size(), FormatDecimal(maximum).size()));
 }
 
 int HexTextLimit(int32_t minimum, int32_t maximum) {

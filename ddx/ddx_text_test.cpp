@@ -5,8 +5,8 @@
 #include <clocale>
 #include <cmath>
 #include <cstring>
-#include <string>
 #include <limits>
+#include <string>
 
 #include "ddx/ddx_robot.h"
 
@@ -21,10 +21,18 @@ TEST(DdxTextTest, DecimalReaders) {
     const char* text;
     int32_t value;
   } cases[] = {
-      {"0", 0},          {"-7", -7},          {"  42x", 42},         {"+15", 15},
-      {"abc", 0},        {"", 0},             {"-", 0},              {"12 34", 12},
-      {"2147483647", 2147483647},             {"2147483648", 2147483647},
-      {"-2147483648", std::numeric_limits<int32_t>::min()},          {"-99999999999", std::numeric_limits<int32_t>::min()},
+      {"0", 0},
+      {"-7", -7},
+      {"  42x", 42},
+      {"+15", 15},
+      {"abc", 0},
+      {"", 0},
+      {"-", 0},
+      {"12 34", 12},
+      {"2147483647", 2147483647},
+      {"2147483648", 2147483647},
+      {"-2147483648", std::numeric_limits<int32_t>::min()},
+      {"-99999999999", std::numeric_limits<int32_t>::min()},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseDecimal32(c.text), c.value) << c.text;
   EXPECT_EQ(ParseDecimal64("4294967296"), 4294967296LL);
@@ -46,9 +54,18 @@ TEST(DdxTextTest, HexReader) {
     const char* text;
     uint32_t value;
   } cases[] = {
-      {"FF", 0xFF},   {"ff", 0xFF},       {"1FF", 0x1FF}, {"0x1A", 0x1A},  {"0xg", 0},
-      {"zz", 0},      {"", 0},            {" 10", 0x10},  {"-1", 0xFFFFFFFFu},
-      {"FFFFFFFF", 0xFFFFFFFFu},          {"123456789", 0xFFFFFFFFu},      {"12G4", 0x12},
+      {"FF", 0xFF},
+      {"ff", 0xFF},
+      {"1FF", 0x1FF},
+      {"0x1A", 0x1A},
+      {"0xg", 0},
+      {"zz", 0},
+      {"", 0},
+      {" 10", 0x10},
+      {"-1", 0xFFFFFFFFu},
+      {"FFFFFFFF", 0xFFFFFFFFu},
+      {"123456789", 0xFFFFFFFFu},
+      {"12G4", 0x12},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseHex32(c.text), c.value) << c.text;
 }
@@ -74,10 +91,14 @@ TEST(DdxTextTest, DatesRoundTripAndRules) {
     bool accepted;
     DateFields fields;
   } cases[] = {
-      {"17.5.1997", true, {17, 5, 1997}},  {"", true, {0, 0, 0}},
-      {"31.2.2000", true, {31, 2, 2000}},  {"1.1.1800", true, {1, 1, 1800}},
-      {"17.13.1997", false, {17, 13, 1997}}, {"0.5.1997", false, {0, 5, 1997}},
-      {"17.5.1799", false, {17, 5, 1799}}, {"17.5", false, {17, 5, 0}},
+      {"17.5.1997", true, {17, 5, 1997}},
+      {"", true, {0, 0, 0}},
+      {"31.2.2000", true, {31, 2, 2000}},
+      {"1.1.1800", true, {1, 1, 1800}},
+      {"17.13.1997", false, {17, 13, 1997}},
+      {"0.5.1997", false, {0, 5, 1997}},
+      {"17.5.1799", false, {17, 5, 1799}},
+      {"17.5", false, {17, 5, 0}},
       {"17.5.2101", false, {17, 5, 2101}},
       // Judged as typed: 273 would be 17 once cut to a byte.
       {"273.5.1997", false, {273, 5, 1997}},
@@ -113,10 +134,16 @@ TEST(DdxTextTest, GroupedTexts) {
     int decimals;
     const char* text;
   } cases[] = {
-      {1234567, 0, "1 234 567"},  {1234.5, 2, "1 234.50"},  {999, 0, "999"},
-      {12345, 1, "12 345.0"},     {-12345, 0, "-12 345"},   {-123456, 0, "- 123 456"},
-      {1234567.891, 2, "1 234 567.89"},                      {0, 2, "0.00"},
-      {100, 0, "100"},            {1000, 0, "1 000"},
+      {1234567, 0, "1 234 567"},
+      {1234.5, 2, "1 234.50"},
+      {999, 0, "999"},
+      {12345, 1, "12 345.0"},
+      {-12345, 0, "-12 345"},
+      {-123456, 0, "- 123 456"},
+      {1234567.891, 2, "1 234 567.89"},
+      {0, 2, "0.00"},
+      {100, 0, "100"},
+      {1000, 0, "1 000"},
   };
   for (const Case& c : cases) EXPECT_EQ(GroupedText(c.value, c.decimals), c.text) << c.value;
 }

@@ -84,16 +84,16 @@ static_assert(sizeof(DDX_SqlTimestamp) == 16);
 // use reads as zero.
 struct DDX_Item {
   int32_t m_nID = 0;
-  DDX_Kind m_nKind{};  // 0 until a kind is set
+  DDX_Kind m_nKind{};      // 0 until a kind is set
   void* m_pVar = nullptr;  // the caller's variable; never owned
 
   // Integer layout.
-  int32_t m_nA = 0;          // capacity, minimum or radio index
-  int32_t m_nB = 0;          // maximum, or the capacity of m_pText
-  uint32_t m_nOptions = 0;   // option bits, or the bit number of kind 28
-  uint32_t m_nMarker = 0;    // recorded by BindNumber; no transfer reads it
-  int32_t m_nWidth = 0;      // 4 or 8: byte width of the bound integer
-  void* m_pText = nullptr;   // kinds 17 to 19: the second text buffer
+  int32_t m_nA = 0;         // capacity, minimum or radio index
+  int32_t m_nB = 0;         // maximum, or the capacity of m_pText
+  uint32_t m_nOptions = 0;  // option bits, or the bit number of kind 28
+  uint32_t m_nMarker = 0;   // recorded by BindNumber; no transfer reads it
+  int32_t m_nWidth = 0;     // 4 or 8: byte width of the bound integer
+  void* m_pText = nullptr;  // kinds 17 to 19: the second text buffer
 
   // Real layout (kind 22).
   const char* m_pFormat = nullptr;  // print format, Windows-1250; the caller's

@@ -58,7 +58,8 @@ bool MyCDialog::OnCommand(int id, int code, QWidget* control) {
 // that number names its host by a number only and goes on to the platform.
 bool MyCDialog::event(QEvent* e) {
   const PageSelectingMessage* selecting = nullptr;
-  if (e->type() == WindowMessageEvent::Type()) selecting = dynamic_cast<const PageSelectingMessage*>(e);
+  if (e->type() == WindowMessageEvent::Type())
+    selecting = dynamic_cast<const PageSelectingMessage*>(e);
   if (!selecting) return DialogWindow::event(e);
   const PageSelectingMessage* outer = m_pageSelecting;
   m_pageSelecting = selecting;

@@ -9,8 +9,9 @@ class DlgCTabCtrl;  // the tab host of the controls library; only its address is
 class PageSelectingMessage;
 
 // Private window messages of the dialog library (from WM_USER on).
-inline constexpr uint32_t kMsgPageSelecting = 3124;  // tab host -> its parent: wParam host, lParam page
-inline constexpr uint32_t kMsgDeferred1 = 3125;      // posted by PostDeferred1 to the dialog itself
+inline constexpr uint32_t kMsgPageSelecting =
+    3124;                                        // tab host -> its parent: wParam host, lParam page
+inline constexpr uint32_t kMsgDeferred1 = 3125;  // posted by PostDeferred1 to the dialog itself
 inline constexpr uint32_t kMsgDeferred2 = 3126;
 inline constexpr uint32_t kMsgDeferred3 = 3127;
 

@@ -36,8 +36,8 @@ const ControlTemplate kHostControls[] = {
     {ControlKind::DefPushButton, IDOK, "OK", 120, 5, 40, 14, kTabStop | kGroup},
     {ControlKind::PushButton, IDCANCEL, "Cancel", 120, 25, 40, 14, kTabStop},
 };
-const DialogTemplate kHostTemplate{9002, "Host", "MS Shell Dlg", 8, 170, 80, DialogStyle::kSysMenu,
-                                   kHostControls};
+const DialogTemplate kHostTemplate{9002, "Host", "MS Shell Dlg",        8,
+                                   170,  80,     DialogStyle::kSysMenu, kHostControls};
 
 // Records the deferred hooks, private messages and commands that reach it.
 class HostDialog : public MyCDialog {
@@ -238,7 +238,8 @@ TEST(HostIcons, IconSizeTable) {
       {16, -16, 24}, {16, -10, 16}, {16, -8, 16},  {16, -7, 32},  {20, -30, 32},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(MyCDialog::IconSizeFor(c.requested, c.height), c.size) << c.requested << " " << c.height;
+    EXPECT_EQ(MyCDialog::IconSizeFor(c.requested, c.height), c.size)
+        << c.requested << " " << c.height;
 }
 
 // The dialog's own answer follows its font, read on first use: dialog fonts of
@@ -297,7 +298,8 @@ TEST_F(HostTest, SetReadOnly) {
 // DoModalCaption shows its caption as the title; without one the template's
 // title stays.
 TEST(HostModal, DoModalCaption) {
-  for (const char* caption : {static_cast<const char*>("Nastaven\xED"), static_cast<const char*>(nullptr)}) {
+  for (const char* caption :
+       {static_cast<const char*>("Nastaven\xED"), static_cast<const char*>(nullptr)}) {
     HostDialog d;
     QString title;
     QTimer::singleShot(0, &d, [&] {
@@ -315,7 +317,8 @@ TEST(HostPage, PropertyPageRoutesToRobot) {
   static const ControlTemplate controls[] = {
       {ControlKind::Edit, 301, "", 5, 5, 60, 12, kTabStop | kBorder},
   };
-  static const DialogTemplate pageTemplate{9003, "", "MS Shell Dlg", 8, 80, 30, DialogStyle::kChild, controls};
+  static const DialogTemplate pageTemplate{9003, "", "MS Shell Dlg",      8,
+                                           80,   30, DialogStyle::kChild, controls};
   MyCPropertyPage page(pageTemplate);
   ASSERT_TRUE(page.Create());
   EXPECT_EQ(page.Dialog(), &page);

@@ -31,17 +31,21 @@ int main(int argc, char** argv) {
 
   // The options are checked before the window system is reached, so a wrong
   // option, --help or --version is answered without a display.
-  ProgramCommandLine commandLine(QStringLiteral("kelvo-panel"),
-                                 QStringLiteral("Shows the state packets the operator program sends to its panels."));
-  const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("TCP port to listen on (default 700)."),
+  ProgramCommandLine commandLine(
+      QStringLiteral("kelvo-panel"),
+      QStringLiteral("Shows the state packets the operator program sends to its panels."));
+  const QCommandLineOption portOption(QStringLiteral("port"),
+                                      QStringLiteral("TCP port to listen on (default 700)."),
                                       QStringLiteral("N"), QString::number(kDefaultPort));
-  const QCommandLineOption listenOption(QStringLiteral("listen"),
-                                        QStringLiteral("Address to listen on (default 127.0.0.1; 0.0.0.0 for all)."),
-                                        QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
+  const QCommandLineOption listenOption(
+      QStringLiteral("listen"),
+      QStringLiteral("Address to listen on (default 127.0.0.1; 0.0.0.0 for all)."),
+      QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
   const QCommandLineOption screenshotOption(
       QStringLiteral("screenshot"),
-      QStringLiteral("Write a picture of the window after three seconds and end (at once, with status 1, "
-                     "when it cannot listen)."),
+      QStringLiteral(
+          "Write a picture of the window after three seconds and end (at once, with status 1, "
+          "when it cannot listen)."),
       QStringLiteral("FILE"));
   commandLine.AddOption(portOption);
   commandLine.AddOption(listenOption);
@@ -51,11 +55,12 @@ int main(int argc, char** argv) {
   bool portOk = false;
   const uint port = commandLine.Value(portOption).toUInt(&portOk);
   if (!portOk || port == 0 || port > 65535)
-    return commandLine.Fail(
-        QStringLiteral("The port must be a number from 1 to 65535, not \"%1\".").arg(commandLine.Value(portOption)));
+    return commandLine.Fail(QStringLiteral("The port must be a number from 1 to 65535, not \"%1\".")
+                                .arg(commandLine.Value(portOption)));
   const QHostAddress address(commandLine.Value(listenOption));
   if (address.isNull())
-    return commandLine.Fail(QStringLiteral("\"%1\" is not an IP address.").arg(commandLine.Value(listenOption)));
+    return commandLine.Fail(
+        QStringLiteral("\"%1\" is not an IP address.").arg(commandLine.Value(listenOption)));
 
   const auto app = CreateApplicationOrExit(argc, argv, QStringLiteral("kelvo-panel"));
   // Ties the window to its desktop entry where the desktop asks the program.

@@ -69,11 +69,14 @@ DecodedPacket DecodePacket(const PacketBytes& packet) {
 
 PanelTexts MakePanelTexts(const DecodedPacket& packet) {
   PanelTexts texts;
-  texts.team1 = AnsiToQString(packet.team1.constData(), static_cast<std::size_t>(packet.team1.size()));
-  texts.team2 = AnsiToQString(packet.team2.constData(), static_cast<std::size_t>(packet.team2.size()));
+  texts.team1 =
+      AnsiToQString(packet.team1.constData(), static_cast<std::size_t>(packet.team1.size()));
+  texts.team2 =
+      AnsiToQString(packet.team2.constData(), static_cast<std::size_t>(packet.team2.size()));
   texts.score1 = QString::number(packet.score1);
   texts.score2 = QString::number(packet.score2);
-  const ClockTexts clock = FormatClockTexts(std::max<int64_t>(packet.elapsedSeconds, 0), packet.timeFormat);
+  const ClockTexts clock =
+      FormatClockTexts(std::max<int64_t>(packet.elapsedSeconds, 0), packet.timeFormat);
   texts.clock = QString::fromStdString(clock.large.value_or(clock.small));
   texts.running = packet.runFlag == 1;
   return texts;

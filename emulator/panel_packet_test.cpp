@@ -13,7 +13,8 @@ namespace {
 // the wrong place cannot compare equal.
 PacketBytes NumberedPacket(unsigned char seed) {
   PacketBytes packet;
-  for (std::size_t i = 0; i < packet.size(); ++i) packet[i] = static_cast<unsigned char>(seed + i * 7);
+  for (std::size_t i = 0; i < packet.size(); ++i)
+    packet[i] = static_cast<unsigned char>(seed + i * 7);
   return packet;
 }
 
@@ -62,7 +63,8 @@ TEST(PacketAssemblerTest, SplitsTable) {
     std::size_t at = 0;
     for (std::size_t size : c.pieces) {
       size = std::min(size, c.streamBytes - at);
-      for (const PacketBytes& packet : assembler.Append(stream.data() + at, size)) got.push_back(packet);
+      for (const PacketBytes& packet : assembler.Append(stream.data() + at, size))
+        got.push_back(packet);
       at += size;
     }
     ASSERT_EQ(at, c.streamBytes);
@@ -80,8 +82,12 @@ class DecodePacketTest : public testing::Test {
   DecodePacketTest() {
     m_state.runFlag = 1;
     // "Červené Hořice" and "Třebíč" in Windows-1250.
-    SetName(m_state.team1, "\xC8" "erven\xE9 Ho\xF8ice");
-    SetName(m_state.team2, "T\xF8" "eb\xED\xE8");
+    SetName(m_state.team1,
+            "\xC8"
+            "erven\xE9 Ho\xF8ice");
+    SetName(m_state.team2,
+            "T\xF8"
+            "eb\xED\xE8");
     m_state.score1 = 3;
     m_state.score2 = -2;
     m_state.elapsedSeconds = 90061;  // 25 h 1 min 1 s
@@ -121,14 +127,10 @@ TEST_F(DecodePacketTest, ClockTextByFormat) {
     bool running;
   };
   const Case cases[] = {
-      {0, 90061, 1, "25:01:01", true},
-      {1, 90061, 1, "1501:01", true},
-      {2, 90061, 0, "25:01", false},
-      {2, 90060, 0, "25 01", false},
-      {3, 90061, 2, "1501'", false},
-      {7, 90061, 1, "01:01:01", true},
-      {-1, 90061, 1, "01:01:01", true},
-      {0, -5, 1, "00:00:00", true},
+      {0, 90061, 1, "25:01:01", true},   {1, 90061, 1, "1501:01", true},
+      {2, 90061, 0, "25:01", false},     {2, 90060, 0, "25 01", false},
+      {3, 90061, 2, "1501'", false},     {7, 90061, 1, "01:01:01", true},
+      {-1, 90061, 1, "01:01:01", true},  {0, -5, 1, "00:00:00", true},
       {1, INT64_MIN, 0, "00:00", false},
   };
   for (const Case& c : cases) {

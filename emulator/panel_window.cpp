@@ -26,7 +26,8 @@ uint16_t FreePortFrom(const QHostAddress& address, int first) {
   for (int i = 0; i < kPortsToTry; ++i) {
     const int candidate = first + i;
     if (candidate > 65535) break;
-    if (probe.listen(address, static_cast<uint16_t>(candidate))) return static_cast<uint16_t>(candidate);
+    if (probe.listen(address, static_cast<uint16_t>(candidate)))
+      return static_cast<uint16_t>(candidate);
   }
   return probe.listen(address, 0) ? probe.serverPort() : 0;
 }
@@ -53,7 +54,8 @@ QString Plural(int64_t count, const char* one, const char* many) {
 
 }  // namespace
 
-PanelWindow::PanelWindow(RateSampling sampling, QWidget* parent) : QWidget(parent), m_server(new QTcpServer(this)) {
+PanelWindow::PanelWindow(RateSampling sampling, QWidget* parent)
+    : QWidget(parent), m_server(new QTcpServer(this)) {
   setWindowTitle(QStringLiteral("Kelvo panel"));
   QPalette board = palette();
   board.setColor(QPalette::Window, QColor(0x10, 0x10, 0x10));
@@ -152,7 +154,8 @@ void PanelWindow::OnReadyRead(QTcpSocket* socket) {
   if (found == m_connections.end()) return;
   const QByteArray bytes = socket->readAll();
   const auto packets =
-      found->second.Append(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
+      found->second.Append(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                           static_cast<std::size_t>(bytes.size()));
   for (const PacketBytes& packet : packets) OnPacket(packet);
   if (!packets.empty()) UpdateStatus();
 }
@@ -186,10 +189,12 @@ void PanelWindow::ShowTexts(const PanelTexts& texts) {
 void PanelWindow::UpdateStatus() {
   QStringList parts;
   parts << (!m_havePacket ? QStringLiteral("No packet yet")
-                          : m_running ? QStringLiteral("Running")
-                                      : QStringLiteral("Stopped"));
+            : m_running   ? QStringLiteral("Running")
+                          : QStringLiteral("Stopped"));
   if (m_server->isListening())
-    parts << QStringLiteral("listening on %1 port %2").arg(m_server->serverAddress().toString()).arg(m_server->serverPort());
+    parts << QStringLiteral("listening on %1 port %2")
+                 .arg(m_server->serverAddress().toString())
+                 .arg(m_server->serverPort());
   else
     parts << QStringLiteral("not listening");
   parts << Plural(ConnectionCount(), "connection", "connections");

@@ -23,7 +23,8 @@ class PanelWindow : public QWidget {
   // one-second timer, or only by calls of SamplePacketRate (tests).
   enum class RateSampling { EverySecond, Manual };
 
-  explicit PanelWindow(RateSampling sampling = RateSampling::EverySecond, QWidget* parent = nullptr);
+  explicit PanelWindow(RateSampling sampling = RateSampling::EverySecond,
+                       QWidget* parent = nullptr);
   ~PanelWindow() override;
   Q_DISABLE_COPY_MOVE(PanelWindow)
 

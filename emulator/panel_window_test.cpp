@@ -1,11 +1,11 @@
 #include "emulator/panel_window.h"
 
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
@@ -15,8 +15,8 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 
-QByteArray PacketBytesOf(uint32_t kind, const char* team1, const char* team2, int32_t score1, int32_t score2,
-                         int32_t format, int64_t elapsed, int32_t runFlag) {
+QByteArray PacketBytesOf(uint32_t kind, const char* team1, const char* team2, int32_t score1,
+                         int32_t score2, int32_t format, int64_t elapsed, int32_t runFlag) {
   MatchState state{};
   state.runFlag = runFlag;
   std::strncpy(state.team1, team1, kTeamNameSize - 1);
@@ -85,20 +85,23 @@ TEST_F(PanelWindowTest, ShowsTheNewestOfTwoPacketsSentInPieces) {
   EXPECT_EQ(Text("score1"), QStringLiteral("7"));
   EXPECT_EQ(Text("score2"), QStringLiteral("12"));
   EXPECT_TRUE(Text("status").contains(QStringLiteral("Running"))) << qPrintable(Text("status"));
-  EXPECT_TRUE(Text("status").contains(QStringLiteral("1 connection "))) << qPrintable(Text("status"));
+  EXPECT_TRUE(Text("status").contains(QStringLiteral("1 connection ")))
+      << qPrintable(Text("status"));
 }
 
 // A packet of another kind is counted on the status line and changes nothing
 // shown.
 TEST_F(PanelWindowTest, UnknownKindIsCountedNotShown) {
   auto client = Connect();
-  Send(*client, PacketBytesOf(1, "Home", "Away", 2, 0, 0, 59, 0) + PacketBytesOf(2, "X", "Y", 99, 99, 1, 7, 1));
+  Send(*client, PacketBytesOf(1, "Home", "Away", 2, 0, 0, 59, 0) +
+                    PacketBytesOf(2, "X", "Y", 99, 99, 1, 7, 1));
   ASSERT_TRUE(QTest::qWaitFor([&] { return m_window.UnknownKindCount() == 1; }, kWaitMs));
   EXPECT_EQ(Text("team1"), QStringLiteral("Home"));
   EXPECT_EQ(Text("score1"), QStringLiteral("2"));
   EXPECT_EQ(Text("clock"), QStringLiteral("00:00:59"));
   EXPECT_TRUE(Text("status").contains(QStringLiteral("Stopped"))) << qPrintable(Text("status"));
-  EXPECT_TRUE(Text("status").contains(QStringLiteral("unknown kind: 1"))) << qPrintable(Text("status"));
+  EXPECT_TRUE(Text("status").contains(QStringLiteral("unknown kind: 1")))
+      << qPrintable(Text("status"));
 }
 
 // Each connection is its own stream: half a packet on one connection does not
@@ -120,10 +123,12 @@ TEST_F(PanelWindowTest, CountsConnections) {
   auto one = Connect();
   auto two = Connect();
   ASSERT_TRUE(QTest::qWaitFor([&] { return m_window.ConnectionCount() == 2; }, kWaitMs));
-  EXPECT_TRUE(Text("status").contains(QStringLiteral("2 connections"))) << qPrintable(Text("status"));
+  EXPECT_TRUE(Text("status").contains(QStringLiteral("2 connections")))
+      << qPrintable(Text("status"));
   one->disconnectFromHost();
   ASSERT_TRUE(QTest::qWaitFor([&] { return m_window.ConnectionCount() == 1; }, kWaitMs));
-  EXPECT_TRUE(Text("status").contains(QStringLiteral("1 connection "))) << qPrintable(Text("status"));
+  EXPECT_TRUE(Text("status").contains(QStringLiteral("1 connection ")))
+      << qPrintable(Text("status"));
 }
 
 // Packets per second are those counted between two samples, unknown kinds too.
@@ -171,7 +176,8 @@ TEST(PanelWindowListenTest, ListenFailureIsShownWithAFreePort) {
     window.show();
     const QString why = window.Listen(QHostAddress::LocalHost, port);
 
-    const QRegularExpressionMatch suggested = QRegularExpression(QStringLiteral("--port (\\d+)")).match(why);
+    const QRegularExpressionMatch suggested =
+        QRegularExpression(QStringLiteral("--port (\\d+)")).match(why);
     ASSERT_TRUE(suggested.hasMatch()) << qPrintable(why);
     const auto suggestedPort = static_cast<uint16_t>(suggested.captured(1).toUInt());
     for (const uint16_t takenPort : takenPorts) EXPECT_NE(suggestedPort, takenPort);
@@ -182,7 +188,9 @@ TEST(PanelWindowListenTest, ListenFailureIsShownWithAFreePort) {
     ASSERT_NE(error, nullptr);
     EXPECT_TRUE(error->isVisible());
     EXPECT_EQ(error->text(), why);
-    EXPECT_TRUE(window.findChild<QLabel*>(QStringLiteral("status"))->text().contains(QStringLiteral("not listening")));
+    EXPECT_TRUE(window.findChild<QLabel*>(QStringLiteral("status"))
+                    ->text()
+                    .contains(QStringLiteral("not listening")));
   }
 }
 

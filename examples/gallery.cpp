@@ -74,7 +74,8 @@ constexpr ControlTemplate kComboControls[] = {
     {ControlKind::ComboBox, kYearCombo, "", 65, 82, 50, 100, kList},
     {ControlKind::Static, kComboValues, "", 5, 104, 235, 18, 0},
 };
-constexpr DialogTemplate kComboPage{201, "Combo boxes", "MS Sans Serif", 8, 245, 125, 0, kComboControls};
+constexpr DialogTemplate kComboPage{201, "Combo boxes", "MS Sans Serif", 8, 245, 125,
+                                    0,   kComboControls};
 
 constexpr ComboPair kSports[] = {
     {10, "Ice hockey"}, {20, "Handball"}, {30, "Volleyball"}, {40, "Floorball"}, {0, nullptr}};
@@ -131,13 +132,14 @@ class ComboPage : public MyCDialog {
   void OnDataChanged(int) override {
     auto* values = ControlAs<QLabel>(kComboValues);
     if (!values) return;
-    values->setText(QStringLiteral("Bound values: team %1, period %2, sport %3 (\"%4\"), month %5, year %6")
-                        .arg(m_team)
-                        .arg(m_period)
-                        .arg(m_sport)
-                        .arg(AnsiToQString(TextOfValue(m_sport, kSports)))
-                        .arg(m_month)
-                        .arg(m_year));
+    values->setText(
+        QStringLiteral("Bound values: team %1, period %2, sport %3 (\"%4\"), month %5, year %6")
+            .arg(m_team)
+            .arg(m_period)
+            .arg(m_sport)
+            .arg(AnsiToQString(TextOfValue(m_sport, kSports)))
+            .arg(m_month)
+            .arg(m_year));
   }
 
  private:
@@ -170,7 +172,8 @@ constexpr ControlTemplate kColourControls[] = {
     {ControlKind::PushButton, kBlackButton, "Black", 115, 75, 50, 14, kTabStop},
     {ControlKind::PushButton, kRepaintButton, "Repaint", 190, 75, 50, 14, kTabStop},
 };
-constexpr DialogTemplate kColourPage{202, "Colour static", "MS Sans Serif", 8, 245, 125, 0, kColourControls};
+constexpr DialogTemplate kColourPage{202, "Colour static", "MS Sans Serif", 8, 245, 125,
+                                     0,   kColourControls};
 
 class ColourPage : public MyCDialog {
  public:
@@ -200,11 +203,20 @@ class ColourPage : public MyCDialog {
     auto* score = qobject_cast<ColorCStatic*>(Control(kScoreText));
     if (code != BN_CLICKED || !score) return handled;
     switch (id) {
-      case kRedButton: score->SetColor(MakeColorRef(0xC0, 0x20, 0x20)); break;
-      case kGreenButton: score->SetColor(MakeColorRef(0x20, 0x90, 0x30)); break;
-      case kBlackButton: score->SetColor(MakeColorRef(0, 0, 0)); break;
-      case kRepaintButton: score->update(); break;
-      default: return handled;
+      case kRedButton:
+        score->SetColor(MakeColorRef(0xC0, 0x20, 0x20));
+        break;
+      case kGreenButton:
+        score->SetColor(MakeColorRef(0x20, 0x90, 0x30));
+        break;
+      case kBlackButton:
+        score->SetColor(MakeColorRef(0, 0, 0));
+        break;
+      case kRepaintButton:
+        score->update();
+        break;
+      default:
+        return handled;
     }
     return true;
   }
@@ -236,14 +248,17 @@ constexpr ControlTemplate kHelperControls[] = {
     {ControlKind::Edit, kScoreEdit, "", 60, 20, 40, 12, kEdit | kDigitsOnly},
     {ControlKind::Static, kTodayLabel, "Today:", 5, 37, 50, 8, 0},
     {ControlKind::Edit, kTodayEdit, "", 60, 35, 60, 12, kEdit},
-    {ControlKind::CheckBox, kReadOnlyCheck, "Team name read-only", 5, 55, 110, 10, kTabStop | kGroup},
+    {ControlKind::CheckBox, kReadOnlyCheck, "Team name read-only", 5, 55, 110, 10,
+     kTabStop | kGroup},
     {ControlKind::CheckBox, kHideCheck, "Hide the score row", 5, 68, 110, 10, kTabStop},
     {ControlKind::CheckBox, kExtraCheck, "Show the \"Extra\" page", 5, 81, 110, 10, kTabStop},
-    {ControlKind::Static, kReplaceStatic, "This text becomes an edit field", 125, 55, 115, 12, kBorder},
+    {ControlKind::Static, kReplaceStatic, "This text becomes an edit field", 125, 55, 115, 12,
+     kBorder},
     {ControlKind::PushButton, kReplaceButton, "Replace with edit", 125, 72, 80, 14, kTabStop},
     {ControlKind::Static, -1, "Enter moves to the next field inside a page.", 5, 105, 235, 8, 0},
 };
-constexpr DialogTemplate kHelperPage{203, "Helpers", "MS Sans Serif", 8, 245, 125, 0, kHelperControls};
+constexpr DialogTemplate kHelperPage{203, "Helpers", "MS Sans Serif", 8, 245,
+                                     125, 0,         kHelperControls};
 
 class HelperPage : public MyCDialog {
  public:
@@ -266,15 +281,20 @@ class HelperPage : public MyCDialog {
     const auto* check = qobject_cast<QCheckBox*>(control);
     const bool checked = check && check->isChecked();
     switch (id) {
-      case kReadOnlyCheck: SetItemReadOnly(this, kNameEdit, checked); break;
-      case kHideCheck: ShowItemRange(this, kScoreLabel, kScoreEdit, checked ? SW_HIDE : SW_SHOW); break;
+      case kReadOnlyCheck:
+        SetItemReadOnly(this, kNameEdit, checked);
+        break;
+      case kHideCheck:
+        ShowItemRange(this, kScoreLabel, kScoreEdit, checked ? SW_HIDE : SW_SHOW);
+        break;
       case kExtraCheck:
         if (DlgCTabCtrl* host = GetTabHost()) host->SetPageVisibleByName("Extra", checked);
         break;
       case kReplaceButton:
         if (ReplaceWithEdit(this, kReplaceStatic)) EnableItem(kReplaceButton, false);
         break;
-      default: return handled;
+      default:
+        return handled;
     }
     return true;
   }
@@ -294,7 +314,8 @@ constexpr ControlTemplate kOnDemandControls[] = {
     {ControlKind::Static, -1, "Note (kept by the page object):", 5, 28, 120, 8, 0},
     {ControlKind::Edit, kNoteEdit, "", 5, 38, 235, 12, kEdit},
 };
-constexpr DialogTemplate kOnDemandPage{204, "On demand", "MS Sans Serif", 8, 245, 125, 0, kOnDemandControls};
+constexpr DialogTemplate kOnDemandPage{204, "On demand", "MS Sans Serif",  8, 245,
+                                       125, 0,           kOnDemandControls};
 
 // Its window exists only while its tab is selected.
 class OnDemandPage : public MyCDialog {
@@ -306,8 +327,10 @@ class OnDemandPage : public MyCDialog {
     MyCDialog::OnInitDialog();
     ++m_builds;
     if (auto* built = ControlAs<QLabel>(kBuiltText))
-      built->setText(QStringLiteral("This page's window is built each time its tab is chosen: built %1 time(s).")
-                         .arg(m_builds));
+      built->setText(
+          QStringLiteral(
+              "This page's window is built each time its tab is chosen: built %1 time(s).")
+              .arg(m_builds));
     BindEditText(kNoteEdit, m_note, sizeof m_note);
     Exchange(0, 0);
     return true;
@@ -321,7 +344,8 @@ class OnDemandPage : public MyCDialog {
 // --- Page: hidden at first ---------------------------------------------------------------
 
 constexpr ControlTemplate kExtraControls[] = {
-    {ControlKind::Static, -1, "A page added without a tab; the Helpers page gives it one.", 5, 5, 235, 16, 0},
+    {ControlKind::Static, -1, "A page added without a tab; the Helpers page gives it one.", 5, 5,
+     235, 16, 0},
 };
 constexpr DialogTemplate kExtraPage{205, "Extra", "MS Sans Serif", 8, 245, 125, 0, kExtraControls};
 
@@ -339,8 +363,14 @@ constexpr ControlTemplate kGalleryControls[] = {
     {ControlKind::PushButton, kRestorePosition, "Restore position", 70, 190, 65, 14, kTabStop},
     {ControlKind::DefPushButton, IDCANCEL, "Close", 215, 190, 50, 14, kTabStop},
 };
-constexpr DialogTemplate kGalleryDialog{200, "Kelvo dialog library gallery", "MS Sans Serif", 8, 270, 210,
-                                        DialogStyle::kSysMenu | DialogStyle::kMinimizeBox, kGalleryControls};
+constexpr DialogTemplate kGalleryDialog{200,
+                                        "Kelvo dialog library gallery",
+                                        "MS Sans Serif",
+                                        8,
+                                        270,
+                                        210,
+                                        DialogStyle::kSysMenu | DialogStyle::kMinimizeBox,
+                                        kGalleryControls};
 
 class GalleryDialog : public MyCDialog {
  public:
@@ -418,14 +448,16 @@ int WriteScreenshot(GalleryDialog& gallery, const QString& file) {
 
 int main(int argc, char** argv) {
   QApplication::setApplicationVersion(ProgramVersion());
-  ProgramCommandLine commandLine(QStringLiteral("kelvo-gallery"),
-                                 QStringLiteral("Shows every further control of the dialog library on the pages of a "
-                                                "tabbed dialog host."));
-  const QCommandLineOption pageOption(QStringLiteral("page"), QStringLiteral("Start on page N (0 to 4)."),
+  ProgramCommandLine commandLine(
+      QStringLiteral("kelvo-gallery"),
+      QStringLiteral("Shows every further control of the dialog library on the pages of a "
+                     "tabbed dialog host."));
+  const QCommandLineOption pageOption(QStringLiteral("page"),
+                                      QStringLiteral("Start on page N (0 to 4)."),
                                       QStringLiteral("N"), QStringLiteral("0"));
-  const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
-                                            QStringLiteral("Write a picture of the window and end."),
-                                            QStringLiteral("FILE"));
+  const QCommandLineOption screenshotOption(
+      QStringLiteral("screenshot"), QStringLiteral("Write a picture of the window and end."),
+      QStringLiteral("FILE"));
   commandLine.AddOption(pageOption);
   commandLine.AddOption(screenshotOption);
   if (const auto status = commandLine.Parse(argc, argv)) return *status;
@@ -440,7 +472,8 @@ int main(int argc, char** argv) {
   gallery.Create();
   // Pages are chosen by their template id, as a dialog that hosts them would.
   if (commandLine.IsSet(pageOption)) gallery.Tabs()->SelectPageById(kComboPage.id + page);
-  if (commandLine.IsSet(screenshotOption)) return WriteScreenshot(gallery, commandLine.Value(screenshotOption));
+  if (commandLine.IsSet(screenshotOption))
+    return WriteScreenshot(gallery, commandLine.Value(screenshotOption));
   gallery.DoModal();
   return 0;
 }

@@ -34,12 +34,14 @@ void ExerciseRecovery(const JournalEntry& entry) {
     const RecoveryOffer offer = MakeRecoveryOffer(entry, now);
     Check(offer.heldSeconds >= 0 && offer.continuedSeconds >= 0);
     Check(offer.clockRan == (entry.RunFlag() == 1));
-    for (const RecoveryChoice choice : {RecoveryChoice::Continue, RecoveryChoice::Hold, RecoveryChoice::Discard}) {
+    for (const RecoveryChoice choice :
+         {RecoveryChoice::Continue, RecoveryChoice::Hold, RecoveryChoice::Discard}) {
       static MatchState state;
       std::memset(static_cast<void*>(&state), 0, sizeof state);
       const std::optional<int64_t> start = ApplyRecovery(entry, choice, now, state);
       Check(start.has_value() == (choice == RecoveryChoice::Continue && offer.clockRan));
-      if (choice != RecoveryChoice::Discard) Check(state.elapsedSeconds >= 0 && (state.runFlag == 0 || start));
+      if (choice != RecoveryChoice::Discard)
+        Check(state.elapsedSeconds >= 0 && (state.runFlag == 0 || start));
       (void)FormatRecoveryChoice(choice, offer);
     }
   }

@@ -15,8 +15,8 @@ void Check(bool condition) {
 
 bool InSlots(std::size_t offset) {
   for (int p = 0; p < kPanelCount; ++p) {
-    const std::size_t slots = offsetof(PanelConfig, entries) + p * sizeof(PanelEntry) +
-                              offsetof(PanelEntry, portSlots);
+    const std::size_t slots =
+        offsetof(PanelConfig, entries) + p * sizeof(PanelEntry) + offsetof(PanelEntry, portSlots);
     if (offset >= slots && offset < slots + sizeof(PanelEntry::portSlots)) return true;
   }
   return false;

@@ -21,7 +21,8 @@ std::string DroppedNote(uint64_t count) {
 // Splits off the complete lines of `text`, without their line ends.
 void SplitLines(std::string_view text, std::vector<std::string>& lines, std::string* rest) {
   std::size_t start = 0;
-  for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', start)) {
+  for (std::size_t end = text.find('\n'); end != std::string_view::npos;
+       end = text.find('\n', start)) {
     lines.emplace_back(text.substr(start, end - start));
     start = end + 1;
   }
@@ -29,7 +30,8 @@ void SplitLines(std::string_view text, std::vector<std::string>& lines, std::str
 }
 
 void KeepLast(std::vector<std::string>& lines, std::size_t count) {
-  if (lines.size() > count) lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(count));
+  if (lines.size() > count)
+    lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(count));
 }
 
 }  // namespace
@@ -47,8 +49,8 @@ std::string FormatLogTime(std::chrono::system_clock::time_point when) {
   std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
   const long offset = local.tm_gmtoff;
   const long magnitude = offset < 0 ? -offset : offset;
-  std::snprintf(text + length, sizeof text - length, ".%03d%c%02ld:%02ld", millis, offset < 0 ? '-' : '+',
-                magnitude / 3600, magnitude % 3600 / 60);
+  std::snprintf(text + length, sizeof text - length, ".%03d%c%02ld:%02ld", millis,
+                offset < 0 ? '-' : '+', magnitude / 3600, magnitude % 3600 / 60);
   return text;
 }
 
@@ -75,7 +77,9 @@ std::string EscapeLogText(std::string_view text) {
 }
 
 EventLog::EventLog(std::string folder, EventLogOptions options)
-    : m_path(JoinPath(folder, kEventLogFileName)), m_options(options), m_worker(&EventLog::Run, this) {}
+    : m_path(JoinPath(folder, kEventLogFileName)),
+      m_options(options),
+      m_worker(&EventLog::Run, this) {}
 
 EventLog::~EventLog() {
   {
@@ -145,7 +149,8 @@ EventLog::BatchLoss EventLog::WriteBatch(const std::deque<Line>& batch, uint64_t
     loss.unreported += Commit(buffer, weight);
     weight = 0;
   };
-  auto add = [&](std::chrono::system_clock::time_point when, std::string_view text, uint64_t stands) {
+  auto add = [&](std::chrono::system_clock::time_point when, std::string_view text,
+                 uint64_t stands) {
     std::string line = FormatLogTime(when);
     line += ' ';
     line += EscapeLogText(text);
@@ -154,7 +159,8 @@ EventLog::BatchLoss EventLog::WriteBatch(const std::deque<Line>& batch, uint64_t
     (void)EnsureOpen();
     // The log moves aside at a line boundary; a line longer than the limit
     // gets a file of its own.
-    if (m_size + buffer.size() + line.size() > m_options.rotateBytes && m_size + buffer.size() > 0) {
+    if (m_size + buffer.size() + line.size() > m_options.rotateBytes &&
+        m_size + buffer.size() > 0) {
       commit();
       Rotate();
     }
@@ -194,7 +200,8 @@ bool EventLog::EnsureOpen() {
   m_fd = open(m_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (m_fd < 0) return false;
   struct stat info {};
-  m_size = fstat(m_fd, &info) == 0 && S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0;
+  m_size =
+      fstat(m_fd, &info) == 0 && S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0;
   return true;
 }
 
@@ -230,7 +237,9 @@ std::vector<std::string> ReadLogTail(const std::string& folder, std::size_t coun
 }
 
 LogFollower::LogFollower(std::string folder, std::size_t firstLines)
-    : m_folder(std::move(folder)), m_path(JoinPath(m_folder, kEventLogFileName)), m_firstLines(firstLines) {}
+    : m_folder(std::move(folder)),
+      m_path(JoinPath(m_folder, kEventLogFileName)),
+      m_firstLines(firstLines) {}
 
 LogFollower::~LogFollower() {
   if (m_fd >= 0) close(m_fd);
@@ -261,7 +270,8 @@ std::vector<std::string> LogFollower::Poll() {
   if (m_fd >= 0) {
     Drain(lines);
     struct stat open {};
-    if (exists && fstat(m_fd, &open) == 0 && (open.st_ino != named.st_ino || open.st_dev != named.st_dev)) {
+    if (exists && fstat(m_fd, &open) == 0 &&
+        (open.st_ino != named.st_ino || open.st_dev != named.st_dev)) {
       close(m_fd);
       m_fd = -1;
       m_partial.clear();

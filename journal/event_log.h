@@ -80,7 +80,7 @@ class EventLog {
   std::deque<Line> m_queue;
   uint64_t m_droppedUnreported = 0;
   uint64_t m_droppedTotal = 0;
-  uint64_t m_appended = 0;  // lines appended so far
+  uint64_t m_appended = 0;      // lines appended so far
   uint64_t m_settledLines = 0;  // of those, written, dropped or given up
   bool m_stop = false;
 

@@ -22,7 +22,8 @@ namespace {
 
 using std::chrono::system_clock;
 
-system_clock::time_point Utc(int year, int month, int day, int hour, int minute, int second, int millis) {
+system_clock::time_point Utc(int year, int month, int day, int hour, int minute, int second,
+                             int millis) {
   tm broken{};
   broken.tm_year = year - 1900;
   broken.tm_mon = month - 1;
@@ -91,7 +92,9 @@ bool IsStampedLine(const std::string& line) {
   for (std::size_t i = 0; i < kForm.size(); ++i) {
     const char c = line[i];
     const char form = kForm[i];
-    const bool fits = form == 'd' ? (c >= '0' && c <= '9') : form == 's' ? (c == '+' || c == '-') : c == form;
+    const bool fits = form == 'd'   ? (c >= '0' && c <= '9')
+                      : form == 's' ? (c == '+' || c == '-')
+                                    : c == form;
     if (!fits) return false;
   }
   return true;
@@ -103,7 +106,8 @@ std::optional<uint64_t> DroppedCount(const std::string& text) {
   int used = 0;
   for (const char* form : {"%llu lines dropped%n", "%llu line dropped%n"}) {
     used = 0;
-    if (std::sscanf(text.c_str(), form, &count, &used) == 1 && used == static_cast<int>(text.size())) {
+    if (std::sscanf(text.c_str(), form, &count, &used) == 1 &&
+        used == static_cast<int>(text.size())) {
       return count;
     }
   }
@@ -170,7 +174,8 @@ TEST_F(EventLogTest, EachEventIsOneStampedLine) {
   const std::vector<std::string> lines = LinesOf(LogPath());
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "2026-12-15T10:41:07.123+01:00 program start");
-  EXPECT_EQ(lines[1], "2026-07-01T10:00:00.005+02:00 team 1 name: \"A\\nB\\r\\x01\\t\\x7f\" -> \"\xc4\x8c\"");
+  EXPECT_EQ(lines[1],
+            "2026-07-01T10:00:00.005+02:00 team 1 name: \"A\\nB\\r\\x01\\t\\x7f\" -> \"\xc4\x8c\"");
   EXPECT_TRUE(IsStampedLine(lines[2])) << lines[2];
   EXPECT_EQ(TextOf(lines[2]), "now");
 }
@@ -203,7 +208,8 @@ TEST_F(EventLogTest, RotationKeepsThreeWholeFiles) {
   EXPECT_FALSE(Exists(LogPath(4)));
   ASSERT_GT(all.size(), 30u);
   const int first = appended - static_cast<int>(all.size()) + 1;
-  for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i], EventText(first + static_cast<int>(i)));
+  for (std::size_t i = 0; i < all.size(); ++i)
+    EXPECT_EQ(all[i], EventText(first + static_cast<int>(i)));
 
   {
     EventLog log(m_folder.Path(), options);
@@ -235,7 +241,8 @@ TEST_F(EventLogTest, StalledDiskDropsTheOldestWithANote) {
   log.reset();
   std::string content;
   char buffer[4096];
-  for (ssize_t got; (got = read(reader, buffer, sizeof buffer)) > 0;) content.append(buffer, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = read(reader, buffer, sizeof buffer)) > 0;)
+    content.append(buffer, static_cast<std::size_t>(got));
   close(reader);
 
   std::vector<std::string> texts;
@@ -265,7 +272,9 @@ TEST_F(EventLogTest, StalledDiskDropsTheOldestWithANote) {
   EXPECT_EQ(static_cast<uint64_t>(events) + noted, 100u);
   ASSERT_GE(texts.size(), 11u);
   EXPECT_TRUE(DroppedCount(texts[texts.size() - 11]).has_value()) << texts[texts.size() - 11];
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(texts[texts.size() - 10 + static_cast<std::size_t>(i)], "event " + std::to_string(91 + i));
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(texts[texts.size() - 10 + static_cast<std::size_t>(i)],
+              "event " + std::to_string(91 + i));
 }
 
 // A follower sees every line once and in order, across rotations, and its

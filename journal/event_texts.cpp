@@ -22,14 +22,22 @@ std::string_view WithoutLineEnd(std::string_view text) {
 
 const char* StepName(JournalStep step) {
   switch (step) {
-    case JournalStep::None: return "no step";
-    case JournalStep::CreateTemp: return "creating the temporary file";
-    case JournalStep::Write: return "writing";
-    case JournalStep::SyncFile: return "fsync of the file";
-    case JournalStep::Close: return "closing";
-    case JournalStep::Rename: return "rename";
-    case JournalStep::SyncFolder: return "fsync of the folder";
-    case JournalStep::Remove: return "removing the journal";
+    case JournalStep::None:
+      return "no step";
+    case JournalStep::CreateTemp:
+      return "creating the temporary file";
+    case JournalStep::Write:
+      return "writing";
+    case JournalStep::SyncFile:
+      return "fsync of the file";
+    case JournalStep::Close:
+      return "closing";
+    case JournalStep::Rename:
+      return "rename";
+    case JournalStep::SyncFolder:
+      return "fsync of the folder";
+    case JournalStep::Remove:
+      return "removing the journal";
   }
   return "unknown step";
 }
@@ -42,13 +50,15 @@ std::string FormatElapsed(int64_t seconds) {
       seconds < 0 ? uint64_t{0} - static_cast<uint64_t>(seconds) : static_cast<uint64_t>(seconds);
   char text[48];
   std::snprintf(text, sizeof text, "%s%llu:%02u:%02u", seconds < 0 ? "-" : "",
-                static_cast<unsigned long long>(magnitude / 3600), static_cast<unsigned>(magnitude % 3600 / 60),
+                static_cast<unsigned long long>(magnitude / 3600),
+                static_cast<unsigned>(magnitude % 3600 / 60),
                 static_cast<unsigned>(magnitude % 60));
   return text;
 }
 
 std::string FormatSocketChange(const SocketChange& change) {
-  std::string text = "panel " + std::to_string(change.panel) + " port " + std::to_string(change.port) + " (";
+  std::string text =
+      "panel " + std::to_string(change.panel) + " port " + std::to_string(change.port) + " (";
   text.append(change.address);
   text += "): ";
   text.append(change.from);
@@ -68,7 +78,8 @@ std::string FormatClockCommand(std::string_view command, int64_t elapsedSeconds)
 }
 
 std::string FormatScoreChange(int team, int32_t from, int32_t to) {
-  return "score " + std::to_string(team) + ": " + std::to_string(from) + " -> " + std::to_string(to);
+  return "score " + std::to_string(team) + ": " + std::to_string(from) + " -> " +
+         std::to_string(to);
 }
 
 std::string FormatNameChange(int team, std::string_view from, std::string_view to) {
@@ -120,7 +131,8 @@ std::string FormatJournalRefusal(const JournalRead& read) {
 
 std::string FormatJournalWriteStatus(const JournalWriteStatus& status) {
   if (status.ok) return "journal writes work again";
-  return std::string("journal write failed at ") + StepName(status.step) + ": " + ErrorText(status.errorNumber);
+  return std::string("journal write failed at ") + StepName(status.step) + ": " +
+         ErrorText(status.errorNumber);
 }
 
 std::string FormatRecoveryChoice(RecoveryChoice choice, const RecoveryOffer& offer) {

@@ -18,13 +18,13 @@
 
 // One socket's change of connection state.
 struct SocketChange {
-  int panel = 0;                // 1 to 4, as the operator counts them
+  int panel = 0;  // 1 to 4, as the operator counts them
   uint32_t port = 0;
-  std::string_view address;     // the panel's address text
-  std::string_view from;        // state names, e.g. "Connecting"
+  std::string_view address;  // the panel's address text
+  std::string_view from;     // state names, e.g. "Connecting"
   std::string_view to;
-  uint32_t error = 0;           // the socket's last error number (Winsock), 0 for none
-  std::string_view errorText;   // the system's text for it; a trailing line end is dropped
+  uint32_t error = 0;          // the socket's last error number (Winsock), 0 for none
+  std::string_view errorText;  // the system's text for it; a trailing line end is dropped
 };
 
 // "panel 2 port 701 (10.0.0.5): Connecting -> Idle, Err: 10061  Connection refused";

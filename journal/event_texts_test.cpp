@@ -16,6 +16,7 @@ TEST(EventTextsTest, SocketChangeLines) {
     SocketChange change;
     const char* text;
   };
+  // clang-format off
   const Case cases[] = {
       {{2, 701, "10.0.0.5", "Connecting", "Idle", 10061, "Connection refused\r\n"},
        "panel 2 port 701 (10.0.0.5): Connecting -> Idle, Err: 10061  Connection refused"},
@@ -27,6 +28,7 @@ TEST(EventTextsTest, SocketChangeLines) {
        "panel 3 port 702 (10.0.0.7): Connected -> Idle, Err: 10054  Connection reset by peer"},
       {{3, 702, "10.0.0.7", "Connected", "Idle", 10999, ""}, "panel 3 port 702 (10.0.0.7): Connected -> Idle, Err: 10999  "},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(FormatSocketChange(c.change), c.text);
 }
 
@@ -50,7 +52,8 @@ TEST(EventTextsTest, MatchEventLines) {
 // recovery choice.
 TEST(EventTextsTest, ProgramEventLines) {
   EXPECT_EQ(FormatSaveResult("KelvoSC.cfg", true, 0), "saved KelvoSC.cfg");
-  EXPECT_EQ(FormatSaveResult("KelvoSC.cfg", false, ENOSPC), "save of KelvoSC.cfg failed: No space left on device");
+  EXPECT_EQ(FormatSaveResult("KelvoSC.cfg", false, ENOSPC),
+            "save of KelvoSC.cfg failed: No space left on device");
   EXPECT_EQ(FormatSaveResult("KelvoTCP.cfg", false, 0), "save of KelvoTCP.cfg failed");
   EXPECT_EQ(FormatSignal(SIGTERM), "signal SIGTERM (15)");
   EXPECT_EQ(FormatSignal(SIGHUP), "signal SIGHUP (1)");
@@ -75,9 +78,11 @@ TEST(EventTextsTest, ProgramEventLines) {
   EXPECT_EQ(FormatJournalWriteStatus({}), "journal writes work again");
 
   const RecoveryOffer offer{true, 3480, 3723};
-  EXPECT_EQ(FormatRecoveryChoice(RecoveryChoice::Continue, offer), "recovery: clock continued at 1:02:03");
+  EXPECT_EQ(FormatRecoveryChoice(RecoveryChoice::Continue, offer),
+            "recovery: clock continued at 1:02:03");
   EXPECT_EQ(FormatRecoveryChoice(RecoveryChoice::Hold, offer), "recovery: clock held at 0:58:00");
-  EXPECT_EQ(FormatRecoveryChoice(RecoveryChoice::Discard, offer), "recovery: discarded, match from KelvoSC.cfg");
+  EXPECT_EQ(FormatRecoveryChoice(RecoveryChoice::Discard, offer),
+            "recovery: discarded, match from KelvoSC.cfg");
 }
 
 }  // namespace

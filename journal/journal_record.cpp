@@ -116,14 +116,22 @@ JournalRead ReadJournal(const std::string& path) {
 
 const char* JournalFaultName(JournalFault fault) {
   switch (fault) {
-    case JournalFault::None: return "accepted";
-    case JournalFault::Missing: return "missing";
-    case JournalFault::Unreadable: return "unreadable";
-    case JournalFault::Torn: return "torn";
-    case JournalFault::Oversized: return "oversized";
-    case JournalFault::BadMagic: return "bad magic";
-    case JournalFault::BadVersion: return "bad version";
-    case JournalFault::BadChecksum: return "bad checksum";
+    case JournalFault::None:
+      return "accepted";
+    case JournalFault::Missing:
+      return "missing";
+    case JournalFault::Unreadable:
+      return "unreadable";
+    case JournalFault::Torn:
+      return "torn";
+    case JournalFault::Oversized:
+      return "oversized";
+    case JournalFault::BadMagic:
+      return "bad magic";
+    case JournalFault::BadVersion:
+      return "bad version";
+    case JournalFault::BadChecksum:
+      return "bad checksum";
   }
   return "unknown";
 }

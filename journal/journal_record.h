@@ -50,7 +50,8 @@ struct JournalRecord {
 };
 #pragma pack(pop)
 
-static_assert(std::endian::native == std::endian::little, "the record is stored as it lies in memory");
+static_assert(std::endian::native == std::endian::little,
+              "the record is stored as it lies in memory");
 static_assert(sizeof(JournalRecord) == 180);
 static_assert(offsetof(JournalRecord, magic) == 0);
 static_assert(offsetof(JournalRecord, version) == 4);
@@ -89,11 +90,11 @@ struct JournalEntry {
 
 // Why a journal was not accepted.
 enum class JournalFault {
-  None,         // accepted
-  Missing,      // no file
-  Unreadable,   // the file exists but could not be opened or read
-  Torn,         // shorter than a record: a write that never completed
-  Oversized,    // longer than a record: not a file this program writes
+  None,        // accepted
+  Missing,     // no file
+  Unreadable,  // the file exists but could not be opened or read
+  Torn,        // shorter than a record: a write that never completed
+  Oversized,   // longer than a record: not a file this program writes
   BadMagic,
   BadVersion,
   BadChecksum,  // the right size and kind, but its bytes were damaged

@@ -93,7 +93,9 @@ TEST_F(JournalRecordTest, RoundTripThroughTheFile) {
 TEST_F(JournalRecordTest, DamagedJournalsAreRefused) {
   const JournalImage whole = EncodeJournal(SampleEntry());
   const Bytes good(whole.begin(), whole.end());
-  auto truncated = [&](std::size_t size) { return Bytes(good.begin(), good.begin() + static_cast<long>(size)); };
+  auto truncated = [&](std::size_t size) {
+    return Bytes(good.begin(), good.begin() + static_cast<long>(size));
+  };
   auto flipped = [&](std::size_t offset) {
     Bytes bytes = good;
     bytes[offset] ^= 0x10;

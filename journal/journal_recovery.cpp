@@ -41,8 +41,8 @@ RecoveryOffer MakeRecoveryOffer(const JournalEntry& entry, int64_t nowSeconds) {
   return offer;
 }
 
-std::optional<int64_t> ApplyRecovery(const JournalEntry& entry, RecoveryChoice choice, int64_t nowSeconds,
-                                     MatchState& state) {
+std::optional<int64_t> ApplyRecovery(const JournalEntry& entry, RecoveryChoice choice,
+                                     int64_t nowSeconds, MatchState& state) {
   if (choice == RecoveryChoice::Discard) return std::nullopt;
   const RecoveryOffer offer = MakeRecoveryOffer(entry, nowSeconds);
   entry.CopyStateTo(state);
@@ -51,7 +51,8 @@ std::optional<int64_t> ApplyRecovery(const JournalEntry& entry, RecoveryChoice c
     state.elapsedSeconds = offer.continuedSeconds;
     // A start count the C library cannot break down keeps the image's own
     // start time, as a failed Start does.
-    if (const std::optional<LocalTime> start = SecondsToLocalTime(entry.startCount)) state.startTime = *start;
+    if (const std::optional<LocalTime> start = SecondsToLocalTime(entry.startCount))
+      state.startTime = *start;
     return entry.startCount;
   }
   state.runFlag = 0;

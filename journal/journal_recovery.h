@@ -33,8 +33,8 @@ struct RecoveryOffer {
 // counts on; the start count to keep beside the record is returned. Hold, and
 // a clock that was stopped anyway, give a stopped clock at the held time and
 // nothing.
-std::optional<int64_t> ApplyRecovery(const JournalEntry& entry, RecoveryChoice choice, int64_t nowSeconds,
-                                     MatchState& state);
+std::optional<int64_t> ApplyRecovery(const JournalEntry& entry, RecoveryChoice choice,
+                                     int64_t nowSeconds, MatchState& state);
 
 // Whether the journal tells of a run that did not end normally: a normal end
 // saves KelvoSC.cfg after the journal's last state and then removes the

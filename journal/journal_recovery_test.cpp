@@ -98,7 +98,8 @@ TEST_F(JournalRecoveryTest, ApplyEachChoice) {
   const int64_t now = kStart + 3723;
   MatchState state{};
 
-  ASSERT_EQ(ApplyRecovery(entry, RecoveryChoice::Continue, now, state), std::optional<int64_t>(kStart));
+  ASSERT_EQ(ApplyRecovery(entry, RecoveryChoice::Continue, now, state),
+            std::optional<int64_t>(kStart));
   EXPECT_EQ(state.runFlag, 1);
   EXPECT_EQ(+state.elapsedSeconds, 3723);
   EXPECT_EQ(TeamName(state.team1), "Home");
@@ -123,7 +124,8 @@ TEST_F(JournalRecoveryTest, ApplyEachChoice) {
   EXPECT_EQ(ImageOf(state), before);
 
   // A clock that was stopped stays stopped whichever way it is taken.
-  EXPECT_EQ(ApplyRecovery(Entry(0, 100, 0, kStart), RecoveryChoice::Continue, now, state), std::nullopt);
+  EXPECT_EQ(ApplyRecovery(Entry(0, 100, 0, kStart), RecoveryChoice::Continue, now, state),
+            std::nullopt);
   EXPECT_EQ(state.runFlag, 0);
   EXPECT_EQ(+state.elapsedSeconds, 100);
 }
@@ -142,16 +144,14 @@ TEST_F(JournalRecoveryTest, NewerThanTheMatchFile) {
     bool newer;
   };
   const Case cases[] = {
-      {kStart + 3479, 999999999, true},
-      {kStart + 3480, 399999999, true},
-      {kStart + 3480, 400000000, false},
-      {kStart + 3480, 400999999, false},
-      {kStart + 3480, 401000000, false},
-      {kStart + 3481, 0, false},
+      {kStart + 3479, 999999999, true},  {kStart + 3480, 399999999, true},
+      {kStart + 3480, 400000000, false}, {kStart + 3480, 400999999, false},
+      {kStart + 3480, 401000000, false}, {kStart + 3481, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.seconds) + "." + std::to_string(c.nanos));
-    const timespec times[2] = {{static_cast<time_t>(c.seconds), c.nanos}, {static_cast<time_t>(c.seconds), c.nanos}};
+    const timespec times[2] = {{static_cast<time_t>(c.seconds), c.nanos},
+                               {static_cast<time_t>(c.seconds), c.nanos}};
     ASSERT_EQ(utimensat(AT_FDCWD, kMatchStateFileName, times, 0), 0);
     EXPECT_EQ(JournalIsNewerThan(entry, kMatchStateFileName), c.newer);
   }

@@ -133,9 +133,7 @@ void JournalWriter::Report(const JournalWriteStatus& status, std::unique_lock<st
   }
 }
 
-int JournalWriter::Sync(int fd) const {
-  return m_options.sync ? m_options.sync(fd) : fsync(fd);
-}
+int JournalWriter::Sync(int fd) const { return m_options.sync ? m_options.sync(fd) : fsync(fd); }
 
 JournalWriteStatus JournalWriter::SyncFolder() const {
   const int fd = open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -122,8 +122,9 @@ TEST_F(JournalWriterTest, SubmittedStateLandsWithItsStamp) {
   EXPECT_EQ(read.entry->state, ImageOfState(m_state));
   EXPECT_EQ(read.entry->startCount, 1797320000);
   EXPECT_EQ(read.entry->sequence, 1u);
-  const auto stamped = std::chrono::system_clock::time_point(
-      std::chrono::seconds(read.entry->wallSeconds) + std::chrono::milliseconds(read.entry->wallMillis));
+  const auto stamped =
+      std::chrono::system_clock::time_point(std::chrono::seconds(read.entry->wallSeconds) +
+                                            std::chrono::milliseconds(read.entry->wallMillis));
   EXPECT_GE(stamped, std::chrono::floor<std::chrono::milliseconds>(before));
   EXPECT_LE(stamped, after);
   EXPECT_LT(read.entry->wallMillis, 1000u);
@@ -319,13 +320,14 @@ TEST_F(JournalWriterTest, KilledWriterLeavesAWholeJournal) {
 
 // Leftovers of interrupted writes are cleared; nothing else is touched.
 TEST_F(JournalWriterTest, RemovesOnlyJournalTemporaries) {
-  for (const char* name : {"KelvoSC.journal.tmp-a1B2c3", "KelvoSC.journal.tmp-zzzzzz", "KelvoSC.journal",
-                           "KelvoSC.cfg", "KelvoSC.cfg.Ab12Cd", "kelvo.log"}) {
+  for (const char* name : {"KelvoSC.journal.tmp-a1B2c3", "KelvoSC.journal.tmp-zzzzzz",
+                           "KelvoSC.journal", "KelvoSC.cfg", "KelvoSC.cfg.Ab12Cd", "kelvo.log"}) {
     WriteFile(name, Bytes{1});
   }
   EXPECT_EQ(RemoveJournalTemporaries(m_folder.Path()), 2);
   EXPECT_EQ(FolderEntries(m_folder.Path()),
-            (std::vector<std::string>{"KelvoSC.cfg", "KelvoSC.cfg.Ab12Cd", "KelvoSC.journal", "kelvo.log"}));
+            (std::vector<std::string>{"KelvoSC.cfg", "KelvoSC.cfg.Ab12Cd", "KelvoSC.journal",
+                                      "kelvo.log"}));
 }
 
 }  // namespace

@@ -95,7 +95,8 @@ bool IsUniqueCharacter(char c) {
 }
 
 bool IsTemporaryName(std::string_view name, std::string_view prefix) {
-  if (name.size() != prefix.size() + kUniquePart.size() || name.substr(0, prefix.size()) != prefix) {
+  if (name.size() != prefix.size() + kUniquePart.size() ||
+      name.substr(0, prefix.size()) != prefix) {
     return false;
   }
   for (char c : name.substr(prefix.size())) {

@@ -105,11 +105,13 @@ struct Link {
 };
 
 void MakeLinks(const std::vector<Link>& links) {
-  for (const Link& link : links) ASSERT_EQ(symlink(link.text.c_str(), link.at.c_str()), 0) << link.at;
+  for (const Link& link : links)
+    ASSERT_EQ(symlink(link.text.c_str(), link.at.c_str()), 0) << link.at;
 }
 
 void ExpectLinksKept(const std::vector<Link>& links) {
-  for (const Link& link : links) EXPECT_EQ(LinkText(link.at), link.text) << link.at << " is no longer that link";
+  for (const Link& link : links)
+    EXPECT_EQ(LinkText(link.at), link.text) << link.at << " is no longer that link";
 }
 
 // Limits the size of files this process may write, for the life of the
@@ -225,6 +227,7 @@ TEST_F(AtomicFileTest, SaveThroughLinksReplacesTheirFinalTarget) {
     const char* savePath;
     const char* finalTarget;
   };
+  // clang-format off
   const Case cases[] = {
       {"link beside its target", {{"KelvoSC.cfg", "real.cfg"}}, "KelvoSC.cfg", "real.cfg"},
       {"chain into a subfolder", {{"KelvoSC.cfg", "hop.cfg"}, {"hop.cfg", "data/real.cfg"}}, "KelvoSC.cfg",
@@ -236,6 +239,7 @@ TEST_F(AtomicFileTest, SaveThroughLinksReplacesTheirFinalTarget) {
       // An absolute text is taken below the case's own folder.
       {"absolute link", {{"KelvoSC.cfg", "/data/real.cfg"}}, "KelvoSC.cfg", "data/real.cfg"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestWorkFolder caseFolder;
@@ -268,6 +272,7 @@ TEST_F(AtomicFileTest, LinksThatEndNowhere) {
     bool saved;
     const char* created;  // the file the save creates, if any
   };
+  // clang-format off
   const Case cases[] = {
       {"dangling into an existing folder", {{"KelvoSC.cfg", "data/new.cfg"}}, true, "data/new.cfg"},
       {"dangling at the end of a chain", {{"KelvoSC.cfg", "hop.cfg"}, {"hop.cfg", "data/new.cfg"}}, true,
@@ -275,6 +280,7 @@ TEST_F(AtomicFileTest, LinksThatEndNowhere) {
       {"dangling into a missing folder", {{"KelvoSC.cfg", "none/new.cfg"}}, false, nullptr},
       {"loop", {{"KelvoSC.cfg", "hop.cfg"}, {"hop.cfg", "KelvoSC.cfg"}}, false, nullptr},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestWorkFolder caseFolder;
@@ -380,12 +386,12 @@ TEST_F(AtomicFileTest, RemovesOnlyOurOwnTemporaries) {
   const char* const removed[] = {".KelvoSC.cfg.tmp-a1B2c3", ".KelvoSC.cfg.tmp-ZZZZZZ"};
   const char* const keptFiles[] = {
       "KelvoSC.cfg",
-      ".KelvoSC.cfg.tmp-a1B2c",     // too short
-      ".KelvoSC.cfg.tmp-a1B2c3d",   // too long
-      ".KelvoSC.cfg.tmp-a1_2c3",    // not a letter or digit
-      ".KelvoTCP.cfg.tmp-a1B2c3",   // the other file's
-      "KelvoSC.cfg.tmp-a1B2c3",     // not hidden
-      "KelvoSC.cfg.a1B2c3",         // not marked as a temporary
+      ".KelvoSC.cfg.tmp-a1B2c",    // too short
+      ".KelvoSC.cfg.tmp-a1B2c3d",  // too long
+      ".KelvoSC.cfg.tmp-a1_2c3",   // not a letter or digit
+      ".KelvoTCP.cfg.tmp-a1B2c3",  // the other file's
+      "KelvoSC.cfg.tmp-a1B2c3",    // not hidden
+      "KelvoSC.cfg.a1B2c3",        // not marked as a temporary
       ".KelvoSC.cfg.bak-a1B2c3",
       "precious",
   };

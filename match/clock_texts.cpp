@@ -40,8 +40,7 @@ ClockTexts FormatClockTexts(int64_t e, int32_t timeFormat) {
       texts.large = Print("%02u:%02u", Low32(totalMinutes), secondOfMinute);
       break;
     case 2:
-      texts.large =
-          Print(separatorShown ? "%02u:%02u" : "%02u %02u", Low32(hours), minuteOfHour);
+      texts.large = Print(separatorShown ? "%02u:%02u" : "%02u %02u", Low32(hours), minuteOfHour);
       break;
     case 3:
       texts.large = Print(separatorShown ? "%02u'" : "%02u ", Low32(totalMinutes));

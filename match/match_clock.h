@@ -54,8 +54,8 @@ std::optional<LocalTime> SecondsToLocalTime(int64_t seconds);
 // start time it was made for: a start time from anywhere else (the file) is
 // converted as stored.
 struct StartCount {
-  LocalTime startTime{};            // the record's start time the count belongs to
-  std::optional<int64_t> seconds;   // nothing until the first Start
+  LocalTime startTime{};           // the record's start time the count belongs to
+  std::optional<int64_t> seconds;  // nothing until the first Start
 };
 
 // Start: run flag 1, and the start time moved back by the elapsed seconds so

@@ -34,10 +34,9 @@ bool SameTime(const LocalTime& a, const LocalTime& b) {
 
 std::string Show(const LocalTime& t) {
   char text[64];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%03u dow %u",
-                unsigned{t.wYear}, unsigned{t.wMonth}, unsigned{t.wDay}, unsigned{t.wHour},
-                unsigned{t.wMinute}, unsigned{t.wSecond}, unsigned{t.wMilliseconds},
-                unsigned{t.wDayOfWeek});
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%03u dow %u", unsigned{t.wYear},
+                unsigned{t.wMonth}, unsigned{t.wDay}, unsigned{t.wHour}, unsigned{t.wMinute},
+                unsigned{t.wSecond}, unsigned{t.wMilliseconds}, unsigned{t.wDayOfWeek});
   return text;
 }
 
@@ -138,8 +137,8 @@ TEST_F(MatchClockTest, RunsThroughRepeatedHour) {
 // either pass of that hour, whichever pass the C library's previous
 // conversion leans to.
 TEST_F(MatchClockTest, StartOrResumeInRepeatedHourCountsTrueSeconds) {
-  constexpr int64_t kFirstPass0230 = 1729989000;               // 2024-10-27 02:30 summer time
-  constexpr int64_t kSecondPass0230 = kFirstPass0230 + 3600;   // 02:30 again, winter time
+  constexpr int64_t kFirstPass0230 = 1729989000;              // 2024-10-27 02:30 summer time
+  constexpr int64_t kSecondPass0230 = kFirstPass0230 + 3600;  // 02:30 again, winter time
   struct Case {
     const char* what;
     int64_t now;
@@ -225,6 +224,7 @@ TEST_F(MatchClockTest, SetComputesSecondsAsGiven) {
     int32_t h, m, s;
     int64_t expected;
   };
+  // clang-format off
   const Case cases[] = {
       {1, 2, 3, 3723},
       {23, 999, 999, 23 * 3600 + 999 * 60 + 999},
@@ -232,6 +232,7 @@ TEST_F(MatchClockTest, SetComputesSecondsAsGiven) {
       {0, 0, -5, -5},
       {std::numeric_limits<int32_t>::max(), 0, 0, int64_t{std::numeric_limits<int32_t>::max()} * 3600},
   };
+  // clang-format on
   for (const Case& c : cases) {
     m_state.runFlag = 1;
     m_state.startTime = At(2024, 6, 10, 10, 0, 0);

@@ -38,7 +38,7 @@ TEST_F(MatchFileTest, LoadFillsWhatTheFileHolds) {
     int fileSize;  // -1: no file
   };
   const Case cases[] = {
-      {"no file", -1},      {"empty file", 0},     {"run flag only", 4},
+      {"no file", -1},          {"empty file", 0},     {"run flag only", 4},
       {"up to the names", 104}, {"whole record", 140}, {"longer file", 200},
   };
   for (const Case& c : cases) {

@@ -1,8 +1,8 @@
 #include "panel/client_socket.h"
 
-#include <QTest>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <cstring>
 

@@ -92,7 +92,6 @@ void LoadPanelConfig(PanelConfig& config);
 // end. Applies no default.
 void ScanPorts(const char* text, std::size_t capacity, PortSlot (&out)[kSlotsPerPanel]);
 
-
 // An enabled panel has a non-zero enable byte.
 bool IsPanelEnabled(const PanelEntry& entry);
 
@@ -116,7 +115,8 @@ void ForEachConfiguredSlot(const PanelConfig& config, Visit&& visit) {
       if (entry.portSlots[slot].port == 0) {
         continue;
       }
-      if constexpr (std::is_same_v<std::invoke_result_t<Visit&, int, int, const PanelEntry&>, bool>) {
+      if constexpr (std::is_same_v<std::invoke_result_t<Visit&, int, int, const PanelEntry&>,
+                                   bool>) {
         if (!visit(panel, slot, entry)) {
           return;
         }

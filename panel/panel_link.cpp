@@ -24,7 +24,8 @@ const char* LinkTitle(LinkLevel level) {
   return "Kelvo & score (not connected)";
 }
 
-PanelLink::PanelLink(const PanelConfig& config, const MatchState& match, std::chrono::milliseconds resolverPass)
+PanelLink::PanelLink(const PanelConfig& config, const MatchState& match,
+                     std::chrono::milliseconds resolverPass)
     : m_config(config), m_match(match) {
   for (std::size_t i = 0; i < m_sockets.size(); ++i) {
     m_sockets[i] = std::make_unique<ClientSocket>(m_fields[i], m_packet);

@@ -61,8 +61,12 @@ class PanelLink {
   [[nodiscard]] ResolverControl ResolverState() const;
   [[nodiscard]] ResolverThread& Resolver() { return *m_resolver; }
 
-  [[nodiscard]] ClientSocket& Socket(int index) { return *m_sockets.at(static_cast<std::size_t>(index)); }
-  [[nodiscard]] const ClientSocket& Socket(int index) const { return *m_sockets.at(static_cast<std::size_t>(index)); }
+  [[nodiscard]] ClientSocket& Socket(int index) {
+    return *m_sockets.at(static_cast<std::size_t>(index));
+  }
+  [[nodiscard]] const ClientSocket& Socket(int index) const {
+    return *m_sockets.at(static_cast<std::size_t>(index));
+  }
   // Closes every socket that holds a handle (Created, Connecting, Connected) and
   // makes it Idle; Idle and Resolved sockets keep state, endpoint and last error.
   void CloseAllSockets();

@@ -1,8 +1,8 @@
 #include "panel/panel_link.h"
 
-#include <QTest>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <cerrno>
 #include <cstring>
@@ -39,7 +39,8 @@ class PanelLinkTest : public testing::Test {
   RecordingView m_view;
   PanelLink m_link{m_config, m_match, 2ms};
 
-  void SetPanel(int panel, uint8_t enable, const char* address, std::initializer_list<uint32_t> ports) {
+  void SetPanel(int panel, uint8_t enable, const char* address,
+                std::initializer_list<uint32_t> ports) {
     PanelEntry& entry = m_config.entries[panel];
     entry.enable = enable;
     std::memset(entry.address, 0, sizeof entry.address);
@@ -98,14 +99,18 @@ TEST_F(PanelLinkTest, TwoConnectedSlotsGetOnePacketEachPerBroadcast) {
   }
   const std::size_t expected = kBroadcasts * kStatePacketSize;
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return first.TotalBytesReceived() >= expected && second.TotalBytesReceived() >= expected; }, kWaitMs));
+      [&] {
+        return first.TotalBytesReceived() >= expected && second.TotalBytesReceived() >= expected;
+      },
+      kWaitMs));
   QTest::qWait(50);
   for (TestPanelServer* panel : {&first, &second}) {
     const std::vector<unsigned char>& stream = panel->Received(panel->AcceptedCount() - 1);
     ASSERT_EQ(stream.size(), expected);
     for (int i = 0; i < kBroadcasts; ++i) {
       const unsigned char* packet = stream.data() + i * kStatePacketSize;
-      EXPECT_EQ(std::vector<unsigned char>(packet, packet + 4), (std::vector<unsigned char>{1, 0, 0, 0}));
+      EXPECT_EQ(std::vector<unsigned char>(packet, packet + 4),
+                (std::vector<unsigned char>{1, 0, 0, 0}));
       m_match.elapsedSeconds = i;
       EXPECT_EQ(std::memcmp(packet + 4, &m_match, kMatchStateSize), 0) << i;
       EXPECT_STREQ(reinterpret_cast<const char*>(packet + 8), "Home");
@@ -154,13 +159,16 @@ TEST_F(PanelLinkTest, CloseAllSocketsActsOnSocketsWithHandles) {
     fields.SetState(ClientSocketState::Resolved);
   };
   m_link.Socket(0).Fields().SetLastError(10022);  // Idle, name not resolved
-  resolve(1, panel.Port());                      // Resolved, no handle
-  resolve(2, refusing.Port());                   // Created after a refusal
-  resolve(4, panel.Port());                      // Connected
+  resolve(1, panel.Port());                       // Resolved, no handle
+  resolve(2, refusing.Port());                    // Created after a refusal
+  resolve(4, panel.Port());                       // Connected
   m_link.Socket(2).ConnectStep();
   m_link.Socket(4).ConnectStep();
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return StateOf(2) == ClientSocketState::Created && StateOf(4) == ClientSocketState::Connected; },
+      [&] {
+        return StateOf(2) == ClientSocketState::Created &&
+               StateOf(4) == ClientSocketState::Connected;
+      },
       kWaitMs));
   resolve(3, panel.Port());  // Connecting: its notification has not been handled yet
   m_link.Socket(3).ConnectStep();
@@ -184,8 +192,8 @@ TEST_F(PanelLinkTest, CloseAllSocketsActsOnSocketsWithHandles) {
   }
   EXPECT_EQ(ntohs(m_link.Socket(1).Fields().Endpoint().sin_port), panel.Port());
   // The panel sees its connection closed, and no notification revives a socket.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return panel.OpenConnectionCount() == 0 && panel.AcceptedCount() >= 1; },
-                              kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return panel.OpenConnectionCount() == 0 && panel.AcceptedCount() >= 1; }, kWaitMs));
   QTest::qWait(50);
   EXPECT_EQ(StateOf(3), ClientSocketState::Idle);
   EXPECT_EQ(StateOf(4), ClientSocketState::Idle);
@@ -224,7 +232,7 @@ TEST_F(PanelLinkTest, PortAbove65535UsesItsLowBits) {
 
 // No configured slot: level None, nothing shown, empty status text.
 TEST_F(PanelLinkTest, NothingConfiguredStaysNoneAndSilent) {
-  SetPanel(0, 1, "", {700});       // enabled without an address: not active
+  SetPanel(0, 1, "", {700});           // enabled without an address: not active
   SetPanel(1, 0, "127.0.0.1", {700});  // disabled
   m_link.StartResolver();
   for (int i = 0; i < 5; ++i) {
@@ -246,9 +254,11 @@ TEST_F(PanelLinkTest, PartialThenNoneChangesTitleAndIcon) {
   ASSERT_TRUE(refusing.Bind());
   SetPanel(0, 1, "127.0.0.1", {a.Port(), b.Port(), refusing.Port(), refusing.Port()});
   m_link.StartResolver();
-  ASSERT_TRUE(Drive([&] { return m_link.CurrentLevel() == LinkLevel::Partial && m_link.ComputeLinkLevel() ==
-                                     LinkLevel::Partial && StateOf(0) == ClientSocketState::Connected &&
-                                     StateOf(1) == ClientSocketState::Connected; }));
+  ASSERT_TRUE(Drive([&] {
+    return m_link.CurrentLevel() == LinkLevel::Partial &&
+           m_link.ComputeLinkLevel() == LinkLevel::Partial &&
+           StateOf(0) == ClientSocketState::Connected && StateOf(1) == ClientSocketState::Connected;
+  }));
   EXPECT_EQ(m_view.titles, std::vector<std::string>{"Kelvo & score (partially connected)"});
   EXPECT_EQ(m_view.levels, std::vector<LinkLevel>{LinkLevel::Partial});
 
@@ -298,13 +308,15 @@ TEST_F(PanelLinkTest, StatusTextSeparatesEntries) {
   SetPanel(3, 1, "127.0.0.1", {a.Port()});
   m_link.StartResolver();
   ASSERT_TRUE(Drive([&] {
-    return StateOf(0) == ClientSocketState::Connected && StateOf(1) == ClientSocketState::Connected &&
+    return StateOf(0) == ClientSocketState::Connected &&
+           StateOf(1) == ClientSocketState::Connected &&
            StateOf(12) == ClientSocketState::Connected && m_link.Socket(4).LastError() == 10061;
   }));
   const std::string ok = "  * OK connected *";
-  EXPECT_EQ(StatusText(), "127.0.0.1:" + Port(a.Port()) + ok + "\r\n" +       //
-                              "127.0.0.1:" + Port(b.Port()) + ok + "\r\n" +   //
-                              "127.0.0.1:" + Port(refusing.Port()) + "  Err: 10061  Connection refused\r\n" +
+  EXPECT_EQ(StatusText(), "127.0.0.1:" + Port(a.Port()) + ok + "\r\n" +      //
+                              "127.0.0.1:" + Port(b.Port()) + ok + "\r\n" +  //
+                              "127.0.0.1:" + Port(refusing.Port()) +
+                              "  Err: 10061  Connection refused\r\n" +
                               "127.0.0.1:" + Port(a.Port()) + ok);
 }
 
@@ -366,7 +378,8 @@ TEST_F(PanelLinkTest, StalledPanelReceivesOnlyWholePackets) {
   for (int connection : {0, 1}) {
     const std::vector<unsigned char>& stream = panel.Received(connection);
     ASSERT_EQ(stream.size() % kStatePacketSize, 0u);
-    ASSERT_LT(stream.size(), static_cast<std::size_t>(broadcasts) * kStatePacketSize) << "nothing was skipped";
+    ASSERT_LT(stream.size(), static_cast<std::size_t>(broadcasts) * kStatePacketSize)
+        << "nothing was skipped";
     int64_t previous = -1;
     for (std::size_t offset = 0; offset < stream.size(); offset += kStatePacketSize) {
       StatePacket packet;
@@ -410,8 +423,10 @@ TEST_F(PanelLinkTest, CloseWithTailPendingResetsTheStalledPanel) {
   m_link.CloseAllSockets();
   EXPECT_EQ(StateOf(0), ClientSocketState::Idle);
   const int ending = panel.ReadToEnd();
-  EXPECT_TRUE(ending == ECONNRESET || (ending == 0 && panel.Received().size() % kStatePacketSize == 0))
-      << panel.Received().size() << " bytes, then " << (ending == 0 ? "an orderly end" : std::strerror(ending));
+  EXPECT_TRUE(ending == ECONNRESET ||
+              (ending == 0 && panel.Received().size() % kStatePacketSize == 0))
+      << panel.Received().size() << " bytes, then "
+      << (ending == 0 ? "an orderly end" : std::strerror(ending));
 }
 
 // The link ends promptly with the resolver running and looking names up.

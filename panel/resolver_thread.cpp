@@ -24,7 +24,9 @@ struct ResolverThread::Shared {
   std::atomic<uint64_t> passes{0};
   bool done = false;  // guarded by mutex
 
-  ResolverControl Control() const { return static_cast<ResolverControl>(control.load(std::memory_order_acquire)); }
+  ResolverControl Control() const {
+    return static_cast<ResolverControl>(control.load(std::memory_order_acquire));
+  }
 };
 
 namespace {
@@ -40,7 +42,8 @@ void LowerThisThreadsPriority() {
     return;
   }
   // Best effort: a failure leaves the thread at normal priority.
-  (void)setpriority(PRIO_PROCESS, static_cast<id_t>(thread), std::min(current + kNiceIncrement, kLowestNice));
+  (void)setpriority(PRIO_PROCESS, static_cast<id_t>(thread),
+                    std::min(current + kNiceIncrement, kLowestNice));
 }
 
 // The address text as a terminated string; the field may be full without a zero.
@@ -95,7 +98,8 @@ void ResolveSlot(ResolverThread::Shared& shared, std::unique_lock<std::mutex>& l
     // result; a later pass resolves afresh.
     return;
   }
-  if (std::strncmp(address.text, entry.address, kAddressSize) != 0 || entry.portSlots[slot].port != port) {
+  if (std::strncmp(address.text, entry.address, kAddressSize) != 0 ||
+      entry.portSlots[slot].port != port) {
     // Edited while the look-up ran (a hold came and went): the next pass uses
     // the new values.
     return;
@@ -110,8 +114,8 @@ void ResolveSlot(ResolverThread::Shared& shared, std::unique_lock<std::mutex>& l
 }
 
 // One pass over the configured slots. Returns false when Exit was seen.
-bool RunPass(ResolverThread::Shared& shared, std::unique_lock<std::mutex>& lock, const PanelConfig& config,
-             SocketFieldsArray& sockets) {
+bool RunPass(ResolverThread::Shared& shared, std::unique_lock<std::mutex>& lock,
+             const PanelConfig& config, SocketFieldsArray& sockets) {
   if (shared.Control() == ResolverControl::Run) {
     ForEachConfiguredSlot(config, [&](int panel, int slot, const PanelEntry& entry) {
       ClientSocketFields& socket = sockets[static_cast<std::size_t>(SocketIndex(panel, slot))];
@@ -130,7 +134,10 @@ bool RunPass(ResolverThread::Shared& shared, std::unique_lock<std::mutex>& lock,
 
 ResolverThread::ResolverThread(const PanelConfig& config, SocketFieldsArray& sockets,
                                std::chrono::milliseconds passInterval)
-    : m_config(config), m_sockets(sockets), m_passInterval(passInterval), m_shared(std::make_shared<Shared>()) {}
+    : m_config(config),
+      m_sockets(sockets),
+      m_passInterval(passInterval),
+      m_shared(std::make_shared<Shared>()) {}
 
 ResolverThread::~ResolverThread() { Stop(); }
 
@@ -139,19 +146,20 @@ void ResolverThread::Start() {
     return;
   }
   m_started = true;
-  m_thread = std::thread([shared = m_shared, config = &m_config, sockets = &m_sockets,
-                          interval = m_passInterval] {
-    LowerThisThreadsPriority();
-    std::unique_lock lock(shared->mutex);
-    while (RunPass(*shared, lock, *config, *sockets)) {
-      shared->passes.fetch_add(1, std::memory_order_release);
-      if (shared->wake.wait_for(lock, interval, [&] { return shared->Control() == ResolverControl::Exit; })) {
-        break;
-      }
-    }
-    shared->done = true;
-    shared->finished.notify_all();
-  });
+  m_thread = std::thread(
+      [shared = m_shared, config = &m_config, sockets = &m_sockets, interval = m_passInterval] {
+        LowerThisThreadsPriority();
+        std::unique_lock lock(shared->mutex);
+        while (RunPass(*shared, lock, *config, *sockets)) {
+          shared->passes.fetch_add(1, std::memory_order_release);
+          if (shared->wake.wait_for(lock, interval,
+                                    [&] { return shared->Control() == ResolverControl::Exit; })) {
+            break;
+          }
+        }
+        shared->done = true;
+        shared->finished.notify_all();
+      });
 }
 
 void ResolverThread::SetControl(ResolverControl control) {
@@ -167,7 +175,9 @@ void ResolverThread::SetControl(ResolverControl control) {
 
 ResolverControl ResolverThread::Control() const { return m_shared->Control(); }
 
-uint64_t ResolverThread::CompletedPasses() const { return m_shared->passes.load(std::memory_order_acquire); }
+uint64_t ResolverThread::CompletedPasses() const {
+  return m_shared->passes.load(std::memory_order_acquire);
+}
 
 bool ResolverThread::Stop(std::chrono::milliseconds deadline) {
   SetControl(ResolverControl::Exit);

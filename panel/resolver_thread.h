@@ -64,7 +64,6 @@ class ResolverThread {
   struct Shared;  // the block shared with the thread, defined beside the thread body
 
  private:
-
   const PanelConfig& m_config;
   SocketFieldsArray& m_sockets;
   const std::chrono::milliseconds m_passInterval;

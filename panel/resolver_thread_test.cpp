@@ -224,7 +224,8 @@ TEST(ResolverHandOverTest, GuiSideTakesAndReturnsSockets) {
         (void)statusSum;
         if (socket.State() == ClientSocketState::Resolved) {
           const sockaddr_in endpoint = socket.Endpoint();
-          if (ntohs(endpoint.sin_port) != 7000 + index || endpoint.sin_addr.s_addr != htonl(INADDR_LOOPBACK) ||
+          if (ntohs(endpoint.sin_port) != 7000 + index ||
+              endpoint.sin_addr.s_addr != htonl(INADDR_LOOPBACK) ||
               socket.Port() != uint32_t(7000 + index)) {
             wrongEndpoint = true;
           }

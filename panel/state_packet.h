@@ -25,7 +25,8 @@ struct StatePacket {
 inline constexpr uint32_t kStatePacketKind = 1;
 inline constexpr std::size_t kStatePacketSize = sizeof(StatePacket);
 
-static_assert(std::endian::native == std::endian::little, "the packet is sent as it stands in memory");
+static_assert(std::endian::native == std::endian::little,
+              "the packet is sent as it stands in memory");
 static_assert(sizeof(StatePacket) == 144);
 static_assert(offsetof(StatePacket, kind) == 0);
 static_assert(offsetof(StatePacket, matchState) == 4);

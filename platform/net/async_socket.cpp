@@ -1,9 +1,9 @@
 #include "platform/net/async_socket.h"
 
-#include <QSocketNotifier>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QSocketNotifier>
 
 #include <cerrno>
 
@@ -133,7 +133,8 @@ int AsyncSocket::Send(const void* data, int length) {
     Fail(EWOULDBLOCK);
     return -1;
   }
-  const ssize_t sent = ::send(m_fd, data, static_cast<std::size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT);
+  const ssize_t sent =
+      ::send(m_fd, data, static_cast<std::size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT);
   if (sent < 0) {
     Fail(errno);
     return -1;
@@ -163,7 +164,8 @@ void AsyncSocket::UpdateNotifiers() {
   if (m_fd < 0) {
     return;
   }
-  const bool wantWrite = m_phase == Phase::Connecting || (m_phase == Phase::Connected && !m_pending.empty());
+  const bool wantWrite =
+      m_phase == Phase::Connecting || (m_phase == Phase::Connected && !m_pending.empty());
   const bool wantRead = m_phase == Phase::Connected;
   if (m_writeNotifier->isEnabled() != wantWrite) {
     m_writeNotifier->setEnabled(wantWrite);
@@ -222,7 +224,8 @@ void AsyncSocket::FlushPending() {
 // connection is broken; the tail then stays as it was left.
 bool AsyncSocket::WritePending() {
   while (!m_pending.empty()) {
-    const ssize_t sent = ::send(m_fd, m_pending.data(), m_pending.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    const ssize_t sent =
+        ::send(m_fd, m_pending.data(), m_pending.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent < 0) {
       if (errno == EINTR) {
         continue;

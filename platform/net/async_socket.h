@@ -32,7 +32,8 @@ class AsyncSocket {
     kFdConnect = 0x10,
     kFdClose = 0x20,
   };
-  static constexpr unsigned kAllEvents = kFdRead | kFdWrite | kFdOob | kFdAccept | kFdConnect | kFdClose;
+  static constexpr unsigned kAllEvents =
+      kFdRead | kFdWrite | kFdOob | kFdAccept | kFdConnect | kFdClose;
 
   AsyncSocket();
   virtual ~AsyncSocket();

@@ -1,8 +1,8 @@
 #include "platform/net/async_socket.h"
 
-#include <QTest>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <cerrno>
 #include <csignal>
@@ -48,7 +48,8 @@ void ExpectNumberedPackets(const std::vector<unsigned char>& stream, std::size_t
   for (std::size_t n = 0; n < count; ++n) {
     unsigned char expected[kPacketSize];
     FillPacket(expected, static_cast<uint32_t>(n));
-    ASSERT_EQ(std::memcmp(stream.data() + n * kPacketSize, expected, kPacketSize), 0) << "packet " << n;
+    ASSERT_EQ(std::memcmp(stream.data() + n * kPacketSize, expected, kPacketSize), 0)
+        << "packet " << n;
   }
 }
 
@@ -122,7 +123,8 @@ TEST(AsyncSocketTest, SendsArriveAndPeerCloseIsNotified) {
   }
   EXPECT_EQ(socket.Send(packet, kPacketSize), kPacketSize);
   EXPECT_EQ(socket.Send(packet, kPacketSize), kPacketSize);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return server.TotalBytesReceived() == 2 * kPacketSize; }, kWaitMs));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return server.TotalBytesReceived() == 2 * kPacketSize; }, kWaitMs));
   EXPECT_EQ(std::memcmp(server.Received(0).data() + kPacketSize, packet, kPacketSize), 0);
 
   server.CloseConnections();

@@ -42,8 +42,13 @@ TEST(WinsockErrorsTest, TextIsTheCLibraryTextOfTheMatchingErrno) {
     uint32_t number;
     int errnoValue;
   } cases[] = {
-      {10022, EINVAL}, {10061, ECONNREFUSED}, {10060, ETIMEDOUT}, {10054, ECONNRESET},
-      {10065, EHOSTUNREACH}, {10035, EWOULDBLOCK}, {0, 0},
+      {10022, EINVAL},
+      {10061, ECONNREFUSED},
+      {10060, ETIMEDOUT},
+      {10054, ECONNRESET},
+      {10065, EHOSTUNREACH},
+      {10035, EWOULDBLOCK},
+      {0, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SystemErrorText(c.number), std::string(strerrordesc_np(c.errnoValue)) + "\r\n")

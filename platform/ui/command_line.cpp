@@ -18,21 +18,33 @@ struct QtOption {
 // The options QApplication and its window system plugins take out of argv
 // (with one dash or two, the value as the next argument).
 constexpr std::array kQtOptions = {
-    QtOption{"platform", true},        QtOption{"platformpluginpath", true},
-    QtOption{"platformtheme", true},   QtOption{"plugin", true},
-    QtOption{"qwindowgeometry", true}, QtOption{"geometry", true},
-    QtOption{"qwindowtitle", true},    QtOption{"title", true},
-    QtOption{"qwindowicon", true},     QtOption{"icon", true},
-    QtOption{"session", true},         QtOption{"style", true},
-    QtOption{"stylesheet", true},      QtOption{"display", true},
-    QtOption{"name", true},            QtOption{"visual", true},
-    QtOption{"reverse", false},        QtOption{"widgetcount", false},
-    QtOption{"testability", false},    QtOption{"nograb", false},
-    QtOption{"dograb", false},         QtOption{"sync", false},
+    QtOption{"platform", true},
+    QtOption{"platformpluginpath", true},
+    QtOption{"platformtheme", true},
+    QtOption{"plugin", true},
+    QtOption{"qwindowgeometry", true},
+    QtOption{"geometry", true},
+    QtOption{"qwindowtitle", true},
+    QtOption{"title", true},
+    QtOption{"qwindowicon", true},
+    QtOption{"icon", true},
+    QtOption{"session", true},
+    QtOption{"style", true},
+    QtOption{"stylesheet", true},
+    QtOption{"display", true},
+    QtOption{"name", true},
+    QtOption{"visual", true},
+    QtOption{"reverse", false},
+    QtOption{"widgetcount", false},
+    QtOption{"testability", false},
+    QtOption{"nograb", false},
+    QtOption{"dograb", false},
+    QtOption{"sync", false},
     QtOption{"cmap", false},
 };
 // Options Qt also takes in the form -name=value.
-constexpr std::array<std::string_view, 3> kQtJoinedOptions = {"style", "stylesheet", "qmljsdebugger"};
+constexpr std::array<std::string_view, 3> kQtJoinedOptions = {"style", "stylesheet",
+                                                              "qmljsdebugger"};
 
 // The option's name without its one or two dashes, or empty for an argument
 // that is no option.
@@ -44,7 +56,8 @@ QString OptionName(const QString& argument) {
 
 const QtOption* FindQtOption(const QString& name) {
   for (const QtOption& option : kQtOptions) {
-    if (name == QLatin1String(option.name.data(), static_cast<qsizetype>(option.name.size()))) return &option;
+    if (name == QLatin1String(option.name.data(), static_cast<qsizetype>(option.name.size())))
+      return &option;
   }
   return nullptr;
 }
@@ -52,7 +65,8 @@ const QtOption* FindQtOption(const QString& name) {
 bool IsJoinedQtOption(const QString& name) {
   for (std::string_view joined : kQtJoinedOptions) {
     const QLatin1String prefix(joined.data(), static_cast<qsizetype>(joined.size()));
-    if (name.startsWith(prefix) && name.size() > prefix.size() && name.at(prefix.size()) == QLatin1Char('='))
+    if (name.startsWith(prefix) && name.size() > prefix.size() &&
+        name.at(prefix.size()) == QLatin1Char('='))
       return true;
   }
   return false;
@@ -80,8 +94,10 @@ QString ProgramVersion() { return QStringLiteral(KELVO_VERSION); }
 
 ProgramCommandLine::ProgramCommandLine(const QString& program, const QString& description)
     : m_program(program),
-      m_help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help and ends.")),
-      m_version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Shows the version and ends.")) {
+      m_help({QStringLiteral("h"), QStringLiteral("help")},
+             QStringLiteral("Shows this help and ends.")),
+      m_version({QStringLiteral("v"), QStringLiteral("version")},
+                QStringLiteral("Shows the version and ends.")) {
   m_parser.setApplicationDescription(description);
   m_parser.addOption(m_help);
   m_parser.addOption(m_version);
@@ -102,7 +118,8 @@ std::optional<int> ProgramCommandLine::Parse(int argc, const char* const* argv) 
     return 0;
   }
   if (!m_parser.positionalArguments().isEmpty())
-    return Fail(QStringLiteral("Unexpected argument '%1'.").arg(m_parser.positionalArguments().constFirst()));
+    return Fail(QStringLiteral("Unexpected argument '%1'.")
+                    .arg(m_parser.positionalArguments().constFirst()));
   return std::nullopt;
 }
 
@@ -117,9 +134,13 @@ QString ProgramCommandLine::HelpText() const {
   // argument, or with a placeholder before there is one; the usage line is
   // ours (none of the programs takes arguments besides options).
   QString help = m_parser.helpText();
-  help.replace(0, help.indexOf(QLatin1Char('\n')), QStringLiteral("Usage: %1 [options]").arg(m_program));
-  help += QStringLiteral("\nQt's own options, such as -platform NAME and -style NAME, are taken too.\n");
+  help.replace(0, help.indexOf(QLatin1Char('\n')),
+               QStringLiteral("Usage: %1 [options]").arg(m_program));
+  help += QStringLiteral(
+      "\nQt's own options, such as -platform NAME and -style NAME, are taken too.\n");
   return help;
 }
 
-QString ProgramCommandLine::VersionLine() const { return m_program + QLatin1Char(' ') + ProgramVersion(); }
+QString ProgramCommandLine::VersionLine() const {
+  return m_program + QLatin1Char(' ') + ProgramVersion();
+}

@@ -27,8 +27,12 @@ class ProgramCommandLine {
   // std::nullopt when the program goes on.
   [[nodiscard]] std::optional<int> Parse(int argc, const char* const* argv);
 
-  [[nodiscard]] bool IsSet(const QCommandLineOption& option) const { return m_parser.isSet(option); }
-  [[nodiscard]] QString Value(const QCommandLineOption& option) const { return m_parser.value(option); }
+  [[nodiscard]] bool IsSet(const QCommandLineOption& option) const {
+    return m_parser.isSet(option);
+  }
+  [[nodiscard]] QString Value(const QCommandLineOption& option) const {
+    return m_parser.value(option);
+  }
 
   // Says a problem with an option's value as Parse says its own, and returns
   // the status to end with (2).

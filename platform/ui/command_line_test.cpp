@@ -1,7 +1,7 @@
 #include "platform/ui/command_line.h"
 
-#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <QRegularExpression>
 
 namespace {
 
@@ -25,12 +25,15 @@ TEST(CommandLineTest, WithoutQtOptions) {
       {{p, "-stylex"}, {p, "-stylex"}},
       {{p, "-platform"}, {p}},
   };
-  for (const Case& c : cases) EXPECT_EQ(WithoutQtOptions(c.arguments), c.kept) << qPrintable(c.arguments.join(' '));
+  for (const Case& c : cases)
+    EXPECT_EQ(WithoutQtOptions(c.arguments), c.kept) << qPrintable(c.arguments.join(' '));
 }
 
 // The version comes from the build, as "major.minor".
 TEST(CommandLineTest, VersionFromTheBuild) {
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+(\\.\\d+)?$")).match(ProgramVersion()).hasMatch())
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+(\\.\\d+)?$"))
+                  .match(ProgramVersion())
+                  .hasMatch())
       << qPrintable(ProgramVersion());
   ProgramCommandLine commandLine(QStringLiteral("kelvo"), QStringLiteral("The program."));
   EXPECT_EQ(commandLine.VersionLine(), QStringLiteral("kelvo ") + ProgramVersion());
@@ -39,7 +42,8 @@ TEST(CommandLineTest, VersionFromTheBuild) {
 // The help names the program (not a placeholder), the options and Qt's own.
 TEST(CommandLineTest, HelpText) {
   ProgramCommandLine commandLine(QStringLiteral("kelvo"), QStringLiteral("The program."));
-  commandLine.AddOption(QCommandLineOption(QStringLiteral("dir"), QStringLiteral("The folder."), QStringLiteral("DIR")));
+  commandLine.AddOption(QCommandLineOption(QStringLiteral("dir"), QStringLiteral("The folder."),
+                                           QStringLiteral("DIR")));
   const QString help = commandLine.HelpText();
   EXPECT_TRUE(help.startsWith(QStringLiteral("Usage: kelvo [options]"))) << qPrintable(help);
   for (const char* part : {"--help", "--version", "--dir <DIR>", "The program.", "-platform NAME"})

@@ -170,7 +170,8 @@ void EditControl::SetUpperCase(bool on) {
 }
 
 void EditControl::Reconfigure() {
-  static_cast<EditInputValidator*>(m_validator)->Configure({m_ansi, m_digitsOnly, m_upperCase, m_limit});
+  static_cast<EditInputValidator*>(m_validator)
+      ->Configure({m_ansi, m_digitsOnly, m_upperCase, m_limit});
 }
 
 void EditControl::TextChanged() {
@@ -197,7 +198,8 @@ void EditControl::focusOutEvent(QFocusEvent* e) {
 
 EditControl* EditFieldOf(QWidget* control) {
   if (auto* edit = qobject_cast<EditControl*>(control)) return edit;
-  if (auto* combo = qobject_cast<QComboBox*>(control)) return qobject_cast<EditControl*>(combo->lineEdit());
+  if (auto* combo = qobject_cast<QComboBox*>(control))
+    return qobject_cast<EditControl*>(combo->lineEdit());
   return nullptr;
 }
 
@@ -217,7 +219,8 @@ RichEditControl::RichEditControl(QWidget* parent) : QPlainTextEdit(parent) {
   });
   auto* notifier = new ControlNotifier(this);
   connect(this, &RichEditControl::changed, notifier, [notifier] { notifier->Notify(EN_CHANGE); });
-  connect(this, &RichEditControl::focusLost, notifier, [notifier] { notifier->Notify(EN_KILLFOCUS); });
+  connect(this, &RichEditControl::focusLost, notifier,
+          [notifier] { notifier->Notify(EN_KILLFOCUS); });
 }
 
 void RichEditControl::SetLimitText(int characters) {
@@ -236,8 +239,8 @@ void RichEditControl::keyPressEvent(QKeyEvent* e) {
   // control does.
   const bool inserts = !e->text().isEmpty() && e->text().at(0).isPrint();
   const bool newLine = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-  const bool tooLong =
-      RoomFor(static_cast<int>(textCursor().selectedText().size())) < (newLine ? 1 : e->text().size());
+  const bool tooLong = RoomFor(static_cast<int>(textCursor().selectedText().size())) <
+                       (newLine ? 1 : e->text().size());
   const bool refused = inserts && m_ansi && !AnsiCanEncode(e->text());
   if ((inserts || newLine) && !isReadOnly() && (tooLong || refused)) {
     e->accept();
@@ -297,7 +300,8 @@ IpAddressControl::IpAddressControl(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
   auto* notifier = new ControlNotifier(this);
   connect(this, &IpAddressControl::changed, notifier, [notifier] { notifier->Notify(EN_CHANGE); });
-  connect(this, &IpAddressControl::focusLost, notifier, [notifier] { notifier->Notify(EN_KILLFOCUS); });
+  connect(this, &IpAddressControl::focusLost, notifier,
+          [notifier] { notifier->Notify(EN_KILLFOCUS); });
 }
 
 uint32_t IpAddressControl::Address() const {
@@ -308,7 +312,8 @@ uint32_t IpAddressControl::Address() const {
 
 void IpAddressControl::SetAddress(uint32_t address) {
   m_setting = true;
-  for (int i = 0; i < 4; ++i) m_fields[i]->setText(QString::number((address >> (24 - 8 * i)) & 0xFFu));
+  for (int i = 0; i < 4; ++i)
+    m_fields[i]->setText(QString::number((address >> (24 - 8 * i)) & 0xFFu));
   m_setting = false;
   emit changed();
 }
@@ -403,7 +408,8 @@ void StaticControl::mousePressEvent(QMouseEvent* e) {
 }
 
 void StaticControl::mouseReleaseEvent(QMouseEvent* e) {
-  const bool click = m_pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+  const bool click =
+      m_pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
   m_pressed = false;
   QLabel::mouseReleaseEvent(e);
   if (click) emit clicked();
@@ -448,7 +454,8 @@ void RadioButtonGroup::RemoveButton(RadioButtonControl* button) {
   button->m_group = nullptr;
 }
 
-RadioButtonControl* RadioButtonGroup::Neighbour(const RadioButtonControl* from, bool forward) const {
+RadioButtonControl* RadioButtonGroup::Neighbour(const RadioButtonControl* from,
+                                                bool forward) const {
   const auto it = std::find(m_buttons.begin(), m_buttons.end(), from);
   if (it == m_buttons.end()) return nullptr;
   const std::size_t size = m_buttons.size();
@@ -466,9 +473,7 @@ void RadioButtonGroup::UncheckOthers(const RadioButtonControl* checked) {
     if (button != checked) button->setChecked(false);
 }
 
-CheckBoxControl::CheckBoxControl(QWidget* parent) : QCheckBox(parent) {
-  ReportButtonClicks(this);
-}
+CheckBoxControl::CheckBoxControl(QWidget* parent) : QCheckBox(parent) { ReportButtonClicks(this); }
 
 void CheckBoxControl::nextCheckState() {
   if (!isTristate()) {
@@ -476,9 +481,15 @@ void CheckBoxControl::nextCheckState() {
     return;
   }
   switch (checkState()) {
-    case Qt::Unchecked: setCheckState(Qt::Checked); break;
-    case Qt::Checked: setCheckState(Qt::PartiallyChecked); break;
-    case Qt::PartiallyChecked: setCheckState(Qt::Unchecked); break;
+    case Qt::Unchecked:
+      setCheckState(Qt::Checked);
+      break;
+    case Qt::Checked:
+      setCheckState(Qt::PartiallyChecked);
+      break;
+    case Qt::PartiallyChecked:
+      setCheckState(Qt::Unchecked);
+      break;
   }
 }
 
@@ -516,9 +527,7 @@ bool DatePickerControl::event(QEvent* e) {
   }
 }
 
-bool DatePickerControl::focusNextPrevChild(bool next) {
-  return QWidget::focusNextPrevChild(next);
-}
+bool DatePickerControl::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
 
 void DatePickerControl::DateChanged(QDate date) {
   // While the calendar pop-up is open, every change is the user's choice.

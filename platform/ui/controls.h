@@ -46,14 +46,16 @@ class EditControl : public QLineEdit {
   void SetUpperCase(bool on);
  signals:
   void focusLost();
+
  protected:
   bool event(QEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
+
  private:
   void Reconfigure();
   void TextChanged();
   QValidator* m_validator = nullptr;  // child
-  int m_userInput = 0;  // > 0 while a user's input event is handled
+  int m_userInput = 0;                // > 0 while a user's input event is handled
   int m_limit = kDefaultEditLimit;
   bool m_ansi = true;
   bool m_digitsOnly = false;
@@ -85,10 +87,12 @@ class RichEditControl : public QPlainTextEdit {
  signals:
   void changed();  // EN_CHANGE, only while change notifications are on
   void focusLost();
+
  protected:
   void focusOutEvent(QFocusEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void insertFromMimeData(const QMimeData* source) override;
+
  private:
   int RoomFor(int replaced) const;  // characters the user may still add
   int m_limit = kDefaultEditLimit;
@@ -113,13 +117,15 @@ class IpAddressControl : public QWidget {
  signals:
   void changed();
   void focusLost();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
+
  private:
   void FieldEdited(int index);
   std::array<QLineEdit*, 4> m_fields{};  // children
-  bool m_setting = false;  // SetAddress reports one change, not one per field
+  bool m_setting = false;                // SetAddress reports one change, not one per field
 };
 
 // A static control showing a text or an icon. `clicked` fires for every
@@ -132,9 +138,11 @@ class StaticControl : public QLabel {
   void SetNotifyStyle(bool on) { m_notifyStyle = on; }
  signals:
   void clicked();
+
  protected:
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+
  private:
   bool m_pressed = false;
   bool m_notifyStyle = false;
@@ -151,8 +159,10 @@ class RadioButtonControl : public QRadioButton {
   ~RadioButtonControl() override;
   // The group the button belongs to, or nullptr.
   RadioButtonGroup* Group() const { return m_group; }
+
  protected:
   void nextCheckState() override;
+
  private:
   friend class RadioButtonGroup;
   RadioButtonGroup* m_group = nullptr;  // not owned; the group clears it when it goes
@@ -176,6 +186,7 @@ class RadioButtonGroup : public QObject {
   // The next button after `from` (or before it) that can take the focus,
   // wrapping around the group; nullptr when there is no other.
   RadioButtonControl* Neighbour(const RadioButtonControl* from, bool forward) const;
+
  private:
   friend class RadioButtonControl;
   void UncheckOthers(const RadioButtonControl* checked);
@@ -188,6 +199,7 @@ class CheckBoxControl : public QCheckBox {
   Q_OBJECT
  public:
   explicit CheckBoxControl(QWidget* parent = nullptr);
+
  protected:
   void nextCheckState() override;
 };
@@ -201,10 +213,12 @@ class DatePickerControl : public QDateEdit {
   explicit DatePickerControl(QWidget* parent = nullptr);
  signals:
   void userDateChanged(QDate date);
+
  protected:
   bool event(QEvent* e) override;
   // Tab leaves the control instead of walking its day, month and year fields.
   bool focusNextPrevChild(bool next) override;
+
  private:
   void DateChanged(QDate date);
   int m_userInput = 0;  // > 0 while an input event of the user is being handled

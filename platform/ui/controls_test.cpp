@@ -6,9 +6,9 @@
 #include <QClipboard>
 #include <QIcon>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
@@ -37,10 +37,14 @@ TEST(EditControl, FiltersTypedInput) {
     QString kept;
   } cases[] = {
       {"code page letters", true, false, false, 0, QStringLiteral("čř€ß"), QStringLiteral("čř€ß")},
-      {"letters the code page lacks", true, false, false, 0, QStringLiteral("añ漢b"), QStringLiteral("ab")},
-      {"16-bit edit takes all", false, false, false, 0, QStringLiteral("añ漢"), QStringLiteral("añ漢")},
-      {"limit of 5 bytes", true, false, false, 5, QStringLiteral("abcdefgh"), QStringLiteral("abcde")},
-      {"limit counts one per letter", true, false, false, 3, QStringLiteral("čřžš"), QStringLiteral("čřž")},
+      {"letters the code page lacks", true, false, false, 0, QStringLiteral("añ漢b"),
+       QStringLiteral("ab")},
+      {"16-bit edit takes all", false, false, false, 0, QStringLiteral("añ漢"),
+       QStringLiteral("añ漢")},
+      {"limit of 5 bytes", true, false, false, 5, QStringLiteral("abcdefgh"),
+       QStringLiteral("abcde")},
+      {"limit counts one per letter", true, false, false, 3, QStringLiteral("čřžš"),
+       QStringLiteral("čřž")},
       {"digits only", true, true, false, 0, QStringLiteral("1a2-3 "), QStringLiteral("123")},
       {"upper case", true, false, true, 0, QStringLiteral("abčx1"), QStringLiteral("ABČX1")},
       {"upper case and digits", true, true, true, 0, QStringLiteral("a1b2"), QStringLiteral("12")},
@@ -171,7 +175,8 @@ TEST(EditControl, ProgramTextShowsFromItsStart) {
   auto* layout = new QVBoxLayout(&window);
   auto* edit = new EditControl(&window);
   auto* combo = new QComboBox(&window);
-  SetUpComboFromTemplate(combo, {ControlKind::ComboBox, 1, "", 0, 0, 40, 40, ControlStyle::kDropDown});
+  SetUpComboFromTemplate(combo,
+                         {ControlKind::ComboBox, 1, "", 0, 0, 40, 40, ControlStyle::kDropDown});
   for (QWidget* field : {static_cast<QWidget*>(edit), static_cast<QWidget*>(combo)}) {
     field->setFixedWidth(60);
     layout->addWidget(field);
@@ -194,9 +199,11 @@ TEST(EditControl, ProgramTextShowsFromItsStart) {
 TEST(EditControl, EditFieldOfControls) {
   EditControl edit;
   QComboBox dropDown;
-  SetUpComboFromTemplate(&dropDown, {ControlKind::ComboBox, 1, "", 0, 0, 40, 40, ControlStyle::kDropDown});
+  SetUpComboFromTemplate(&dropDown,
+                         {ControlKind::ComboBox, 1, "", 0, 0, 40, 40, ControlStyle::kDropDown});
   QComboBox list;
-  SetUpComboFromTemplate(&list, {ControlKind::ComboBox, 2, "", 0, 0, 40, 40, ControlStyle::kDropDownList});
+  SetUpComboFromTemplate(&list,
+                         {ControlKind::ComboBox, 2, "", 0, 0, 40, 40, ControlStyle::kDropDownList});
   QLabel label;
   EXPECT_EQ(EditFieldOf(&edit), &edit);
   EXPECT_EQ(EditFieldOf(&dropDown), dropDown.lineEdit());
@@ -410,10 +417,11 @@ TEST(ControlNotifier, EveryBuiltControlReportsThroughOne) {
     return CreateTemplateControl({kind, 1, text, 0, 0, 40, 12, style}, &window);
   };
   EXPECT_EQ(ControlNotifier::Of(make(ControlKind::GroupBox, 0)), nullptr);
-  for (ControlKind kind : {ControlKind::PushButton, ControlKind::DefPushButton, ControlKind::Edit,
-                           ControlKind::RichEdit, ControlKind::Static, ControlKind::IconStatic,
-                           ControlKind::CheckBox, ControlKind::Check3State, ControlKind::RadioButton,
-                           ControlKind::ComboBox, ControlKind::DateTimePicker, ControlKind::IpAddress})
+  for (ControlKind kind :
+       {ControlKind::PushButton, ControlKind::DefPushButton, ControlKind::Edit,
+        ControlKind::RichEdit, ControlKind::Static, ControlKind::IconStatic, ControlKind::CheckBox,
+        ControlKind::Check3State, ControlKind::RadioButton, ControlKind::ComboBox,
+        ControlKind::DateTimePicker, ControlKind::IpAddress})
     EXPECT_NE(ControlNotifier::Of(make(kind, kDropDown)), nullptr) << static_cast<int>(kind);
 
   const struct {
@@ -422,20 +430,34 @@ TEST(ControlNotifier, EveryBuiltControlReportsThroughOne) {
     std::function<void(QWidget*)> act;
     std::vector<int> codes;
   } cases[] = {
-      {"program sets edit text", make(ControlKind::Edit, 0),
-       [](QWidget* w) { static_cast<QLineEdit*>(w)->setText("x"); }, {EN_CHANGE}},
-      {"user clicks button", make(ControlKind::PushButton, 0),
-       [](QWidget* w) { static_cast<QPushButton*>(w)->click(); }, {BN_CLICKED}},
-      {"program checks box", make(ControlKind::CheckBox, 0),
-       [](QWidget* w) { static_cast<QCheckBox*>(w)->setChecked(true); }, {}},
-      {"user types into combo field", make(ControlKind::ComboBox, kDropDown),
-       [](QWidget* w) { TypeText(static_cast<QComboBox*>(w)->lineEdit(), "q"); }, {CBN_EDITCHANGE}},
-      {"notify static clicked", make(ControlKind::Static, kNotify),
-       [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }, {BN_CLICKED}},
-      {"plain static clicked", make(ControlKind::Static, 0),
-       [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }, {}},
-      {"program sets address", make(ControlKind::IpAddress, 0),
-       [](QWidget* w) { static_cast<IpAddressControl*>(w)->SetAddress(1); }, {EN_CHANGE}},
+      {"program sets edit text",
+       make(ControlKind::Edit, 0),
+       [](QWidget* w) { static_cast<QLineEdit*>(w)->setText("x"); },
+       {EN_CHANGE}},
+      {"user clicks button",
+       make(ControlKind::PushButton, 0),
+       [](QWidget* w) { static_cast<QPushButton*>(w)->click(); },
+       {BN_CLICKED}},
+      {"program checks box",
+       make(ControlKind::CheckBox, 0),
+       [](QWidget* w) { static_cast<QCheckBox*>(w)->setChecked(true); },
+       {}},
+      {"user types into combo field",
+       make(ControlKind::ComboBox, kDropDown),
+       [](QWidget* w) { TypeText(static_cast<QComboBox*>(w)->lineEdit(), "q"); },
+       {CBN_EDITCHANGE}},
+      {"notify static clicked",
+       make(ControlKind::Static, kNotify),
+       [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); },
+       {BN_CLICKED}},
+      {"plain static clicked",
+       make(ControlKind::Static, 0),
+       [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); },
+       {}},
+      {"program sets address",
+       make(ControlKind::IpAddress, 0),
+       [](QWidget* w) { static_cast<IpAddressControl*>(w)->SetAddress(1); },
+       {EN_CHANGE}},
   };
   for (const auto& c : cases) {
     QSignalSpy spy(ControlNotifier::Of(c.control), &ControlNotifier::notified);

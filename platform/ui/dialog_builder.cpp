@@ -140,7 +140,8 @@ QFont TemplateFont(const DialogTemplate& dialogTemplate) {
 Qt::WindowFlags TemplateWindowFlags(uint32_t dialogStyle) {
   if (dialogStyle & DialogStyle::kChild) return Qt::Widget;
   Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
-  if (dialogStyle & DialogStyle::kSysMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (dialogStyle & DialogStyle::kSysMenu)
+    flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   if (dialogStyle & DialogStyle::kMinimizeBox) flags |= Qt::WindowMinimizeButtonHint;
   if (dialogStyle & DialogStyle::kMaximizeBox) flags |= Qt::WindowMaximizeButtonHint;
   return flags;
@@ -209,7 +210,8 @@ void PlaceControl(QWidget* control, const ControlTemplate& entry, const DialogUn
   QRect geometry = units.ToPixels(QRect(entry.x, entry.y, entry.cx, entry.cy));
   // A combo box's height in the template includes its open list; closed, it
   // is as high as its style makes it.
-  if (auto* combo = qobject_cast<QComboBox*>(control)) geometry.setHeight(combo->sizeHint().height());
+  if (auto* combo = qobject_cast<QComboBox*>(control))
+    geometry.setHeight(combo->sizeHint().height());
   control->setGeometry(geometry);
   if (entry.style & ControlStyle::kDisabled) control->setEnabled(false);
   if (entry.style & ControlStyle::kHidden) control->setHidden(true);

@@ -83,8 +83,7 @@ QWidget* DialogWindow::Control(int id) const {
 
 QWidget* DialogWindow::RequireControl(int id) const {
   QWidget* control = Control(id);
-  if (control == nullptr)
-    qFatal("dialog %d has no control with id %d", m_template.id, id);
+  if (control == nullptr) qFatal("dialog %d has no control with id %d", m_template.id, id);
   return control;
 }
 
@@ -137,13 +136,9 @@ QRect DialogWindow::DialogUnitsToPixels(const QRect& units) const {
   return m_units.ToPixels(units);
 }
 
-int DialogWindow::DialogFontHeight() const {
-  return -QFontInfo(m_font).pixelSize();
-}
+int DialogWindow::DialogFontHeight() const { return -QFontInfo(m_font).pixelSize(); }
 
-void DialogWindow::NextDialogControl() {
-  focusNextChild();
-}
+void DialogWindow::NextDialogControl() { focusNextChild(); }
 
 void DialogWindow::DestroyWindow() {
   if (!m_created) return;
@@ -206,9 +201,7 @@ QWidget* DialogWindow::CreateControl(const ControlTemplate& entry, QWidget* pare
   return CreateTemplateControl(entry, parent);
 }
 
-bool DialogWindow::OnInitDialog() {
-  return true;
-}
+bool DialogWindow::OnInitDialog() { return true; }
 
 bool DialogWindow::OnCommand(int id, int code, QWidget* /*control*/) {
   if (code != BN_CLICKED) return false;
@@ -223,22 +216,16 @@ bool DialogWindow::OnCommand(int id, int code, QWidget* /*control*/) {
   return false;
 }
 
-bool DialogWindow::OnNotify(int /*id*/, int /*code*/, QWidget* /*control*/) {
-  return false;
-}
+bool DialogWindow::OnNotify(int /*id*/, int /*code*/, QWidget* /*control*/) { return false; }
 
 bool DialogWindow::OnWndMsg(uint32_t /*message*/, quintptr /*wParam*/, qintptr /*lParam*/,
                             qintptr* /*result*/) {
   return false;
 }
 
-void DialogWindow::OnOK() {
-  EndDialog(IDOK);
-}
+void DialogWindow::OnOK() { EndDialog(IDOK); }
 
-void DialogWindow::OnCancel() {
-  EndDialog(IDCANCEL);
-}
+void DialogWindow::OnCancel() { EndDialog(IDCANCEL); }
 
 void DialogWindow::OnTimer(int /*id*/) {}
 
@@ -295,13 +282,9 @@ void DialogWindow::closeEvent(QCloseEvent* e) {
   if (m_ending) e->accept();
 }
 
-void DialogWindow::reject() {
-  OnCancel();
-}
+void DialogWindow::reject() { OnCancel(); }
 
-void DialogWindow::accept() {
-  OnOK();
-}
+void DialogWindow::accept() { OnOK(); }
 
 void DialogWindow::BuildControls() {
   const std::size_t count = m_template.controls.size();
@@ -357,7 +340,8 @@ void DialogWindow::FormRadioGroups() {
     if (m_styles[i] & ControlStyle::kGroup) group = nullptr;
     auto* radio = qobject_cast<RadioButtonControl*>(m_order[i]);
     if (radio == nullptr) continue;
-    if (group == nullptr) group = m_radioGroups.emplace_back(std::make_unique<RadioButtonGroup>()).get();
+    if (group == nullptr)
+      group = m_radioGroups.emplace_back(std::make_unique<RadioButtonGroup>()).get();
     group->AddButton(radio);
   }
 }

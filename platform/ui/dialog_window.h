@@ -45,7 +45,9 @@ class DialogWindow : public QDialog {
   // Controls. Lookups by id give the first control in window order with that id.
   QWidget* Control(int id) const;
   template <typename T>
-  T* ControlAs(int id) const { return qobject_cast<T*>(Control(id)); }
+  T* ControlAs(int id) const {
+    return qobject_cast<T*>(Control(id));
+  }
   // As Control, but a missing id is a programming error: it aborts with the id.
   QWidget* RequireControl(int id) const;
   // The template id of a control of this dialog, or 0 when the widget is not one.
@@ -133,12 +135,12 @@ class DialogWindow : public QDialog {
   QFont m_font;
   DialogUnits m_units;
   bool m_created = false;
-  bool m_ending = false;  // EndDialog ran: the window may close
-  int m_result = 2;       // the EndDialog result (IDCANCEL until it runs)
+  bool m_ending = false;                  // EndDialog ran: the window may close
+  int m_result = 2;                       // the EndDialog result (IDCANCEL until it runs)
   QPointer<QPushButton> m_defaultButton;  // the template's default push button, if any
-  std::vector<QWidget*> m_order;                 // children, owned by this window
-  QHash<const QWidget*, int> m_indexOf;          // control -> index in m_order
-  std::vector<uint32_t> m_styles;                // by index in m_order
+  std::vector<QWidget*> m_order;          // children, owned by this window
+  QHash<const QWidget*, int> m_indexOf;   // control -> index in m_order
+  std::vector<uint32_t> m_styles;         // by index in m_order
   std::vector<std::unique_ptr<RadioButtonGroup>> m_radioGroups;  // by the group bits of m_styles
-  QHash<int, QTimer*> m_timers;                  // children of this window
+  QHash<int, QTimer*> m_timers;                                  // children of this window
 };

@@ -54,21 +54,22 @@ const ControlTemplate kControls[] = {
     {ControlKind::PushButton, IDCANCEL, "Cancel", 240, 30, 40, 14, kTabStop},
 };
 // "Zkouška" in Windows-1250.
-const DialogTemplate kTemplate{100, "Zkou\x9Aka", "MS Shell Dlg", 8, 290, 140, DialogStyle::kSysMenu,
-                               kControls};
+const DialogTemplate kTemplate{100, "Zkou\x9Aka", "MS Shell Dlg",        8,
+                               290, 140,          DialogStyle::kSysMenu, kControls};
 
 const ControlTemplate kDefaultControls[] = {
     {ControlKind::Edit, 1, "", 10, 10, 50, 14, kTabStop | kBorder},
     {ControlKind::DefPushButton, 1100, "Go", 10, 30, 40, 14, kTabStop},
     {ControlKind::PushButton, IDCANCEL, "Cancel", 60, 30, 40, 14, kTabStop},
 };
-const DialogTemplate kDefaultTemplate{101, "Default", "MS Shell Dlg", 8, 120, 60, DialogStyle::kSysMenu,
-                                      kDefaultControls};
+const DialogTemplate kDefaultTemplate{101, "Default", "MS Shell Dlg",        8,
+                                      120, 60,        DialogStyle::kSysMenu, kDefaultControls};
 
 const ControlTemplate kPageControls[] = {
     {ControlKind::Edit, 1200, "", 10, 10, 50, 14, kTabStop | kBorder},
 };
-const DialogTemplate kPageTemplate{102, "", "MS Shell Dlg", 8, 80, 40, DialogStyle::kChild, kPageControls};
+const DialogTemplate kPageTemplate{102, "", "MS Shell Dlg",      8,
+                                   80,  40, DialogStyle::kChild, kPageControls};
 
 struct Event {
   enum Route { Command, Notify } route;
@@ -153,21 +154,41 @@ TEST_F(DialogWindowTest, CreatesEveryKindInWindowOrder) {
     const char* expected = nullptr;
     switch (entry.kind) {
       case ControlKind::PushButton:
-      case ControlKind::DefPushButton: expected = "QPushButton"; break;
-      case ControlKind::Edit: expected = "EditControl"; break;
-      case ControlKind::RichEdit: expected = "RichEditControl"; break;
+      case ControlKind::DefPushButton:
+        expected = "QPushButton";
+        break;
+      case ControlKind::Edit:
+        expected = "EditControl";
+        break;
+      case ControlKind::RichEdit:
+        expected = "RichEditControl";
+        break;
       case ControlKind::Static:
-      case ControlKind::IconStatic: expected = "StaticControl"; break;
-      case ControlKind::GroupBox: expected = "QGroupBox"; break;
+      case ControlKind::IconStatic:
+        expected = "StaticControl";
+        break;
+      case ControlKind::GroupBox:
+        expected = "QGroupBox";
+        break;
       case ControlKind::CheckBox:
-      case ControlKind::Check3State: expected = "QCheckBox"; break;
-      case ControlKind::RadioButton: expected = "QRadioButton"; break;
-      case ControlKind::ComboBox: expected = "QComboBox"; break;
-      case ControlKind::DateTimePicker: expected = "QDateEdit"; break;
-      case ControlKind::IpAddress: expected = "IpAddressControl"; break;
+      case ControlKind::Check3State:
+        expected = "QCheckBox";
+        break;
+      case ControlKind::RadioButton:
+        expected = "QRadioButton";
+        break;
+      case ControlKind::ComboBox:
+        expected = "QComboBox";
+        break;
+      case ControlKind::DateTimePicker:
+        expected = "QDateEdit";
+        break;
+      case ControlKind::IpAddress:
+        expected = "IpAddressControl";
+        break;
     }
-    EXPECT_TRUE(control->inherits(expected)) << "entry " << i << " is "
-                                             << control->metaObject()->className();
+    EXPECT_TRUE(control->inherits(expected))
+        << "entry " << i << " is " << control->metaObject()->className();
     EXPECT_EQ(dialog.IsRadioButton(control), entry.kind == ControlKind::RadioButton) << i;
   }
   EXPECT_EQ(dialog.Control(1001), order[0]);
@@ -276,8 +297,8 @@ TEST_F(DialogWindowTest, ControlContentFromTemplate) {
 TEST_F(DialogWindowTest, TabOrderFollowsTemplateOrder) {
   ShowActive();
   EXPECT_EQ(FocusedId(), 1001);  // the first tab stop gets the focus at start
-  const std::vector<int> expected = {1010, 1011, 1020, 1021, 1030, 1033, 1040, 1041,
-                                     1050, 1060, 1070, IDOK, IDCANCEL, 1001};
+  const std::vector<int> expected = {1010, 1011, 1020, 1021, 1030, 1033,     1040,
+                                     1041, 1050, 1060, 1070, IDOK, IDCANCEL, 1001};
   std::vector<int> visited;
   for (std::size_t i = 0; i < expected.size(); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -326,7 +347,10 @@ TEST_F(DialogWindowTest, ArrowKeysWalkRadioGroup) {
     Qt::Key key;
     int focused;
   } steps[] = {
-      {Qt::Key_Down, 1031}, {Qt::Key_Right, 1032}, {Qt::Key_Down, 1030}, {Qt::Key_Up, 1032},
+      {Qt::Key_Down, 1031},
+      {Qt::Key_Right, 1032},
+      {Qt::Key_Down, 1030},
+      {Qt::Key_Up, 1032},
   };
   for (const auto& step : steps) {
     dialog.events.clear();
@@ -371,10 +395,12 @@ TEST_F(DialogWindowTest, NotificationsByOrigin) {
       {"user clicks box",
        [&] { QTest::mouseClick(Get<QCheckBox>(1020), Qt::LeftButton, {}, QPoint(5, 5)); }, 1020,
        BN_CLICKED, 1},
-      {"user clicks button", [&] { QTest::mouseClick(Get<QPushButton>(1001), Qt::LeftButton); }, 1001,
-       BN_CLICKED, 1},
-      {"program clicks nothing", [&] { Get<QPushButton>(1001)->setDown(true); }, 1001, BN_CLICKED, 0},
-      {"program selects", [&] { Get<QComboBox>(1040)->setCurrentIndex(1); }, 1040, CBN_SELCHANGE, 0},
+      {"user clicks button", [&] { QTest::mouseClick(Get<QPushButton>(1001), Qt::LeftButton); },
+       1001, BN_CLICKED, 1},
+      {"program clicks nothing", [&] { Get<QPushButton>(1001)->setDown(true); }, 1001, BN_CLICKED,
+       0},
+      {"program selects", [&] { Get<QComboBox>(1040)->setCurrentIndex(1); }, 1040, CBN_SELCHANGE,
+       0},
       {"arrow key on closed list",
        [&] {
          Get<QComboBox>(1040)->setFocus();
@@ -521,7 +547,8 @@ TEST_F(DialogWindowTest, PostedAndSentMessages) {
   EXPECT_EQ(std::get<0>(dialog.messages[0]), WM_USER + 2100);
   QCoreApplication::sendPostedEvents(&dialog);
   ASSERT_EQ(dialog.messages.size(), 2u);
-  EXPECT_EQ(dialog.messages[1], std::make_tuple(uint32_t(WM_USER + 2101), quintptr(7), qintptr(-3)));
+  EXPECT_EQ(dialog.messages[1],
+            std::make_tuple(uint32_t(WM_USER + 2101), quintptr(7), qintptr(-3)));
   // Other widgets ignore them.
   QWidget plain;
   EXPECT_EQ(SendWindowMessage(&plain, WM_USER, 1, 1), 0);
@@ -532,7 +559,8 @@ TEST_F(DialogWindowTest, WindowTimers) {
   dialog.SetTimer(1, 10);
   dialog.SetTimer(2, 10);
   EXPECT_TRUE(dialog.IsTimerActive(1));
-  QTRY_VERIFY_WITH_TIMEOUT(std::count(dialog.timerTicks.begin(), dialog.timerTicks.end(), 2) >= 2, 5000);
+  QTRY_VERIFY_WITH_TIMEOUT(std::count(dialog.timerTicks.begin(), dialog.timerTicks.end(), 2) >= 2,
+                           5000);
   dialog.KillTimer(1);
   EXPECT_FALSE(dialog.IsTimerActive(1));
   EXPECT_TRUE(dialog.IsTimerActive(2));
@@ -600,7 +628,8 @@ TEST(DialogWindowModal, EscapeEndsModalRun) {
   RecordingDialog dialog(kDefaultTemplate);
   dialog.endOnCancel = true;
   QTimer::singleShot(0, &dialog, [&] {
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog,
+                    Qt::Key_Escape);
   });
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   EXPECT_EQ(dialog.Count(IDCANCEL, BN_CLICKED), 1);

@@ -80,9 +80,11 @@ QString NoDisplayLine(const QString& program, const QString& reason) {
       .arg(program, reason);
 }
 
-std::unique_ptr<QApplication> CreateApplicationOrExit(int& argc, char** argv, const QString& program) {
+std::unique_ptr<QApplication> CreateApplicationOrExit(int& argc, char** argv,
+                                                      const QString& program) {
   if (!NamesWindowSystem(CurrentDisplayEnvironment(argc, argv)))
-    ExitWithLine(NoDisplayLine(program, QStringLiteral("no display (DISPLAY and WAYLAND_DISPLAY are unset)")));
+    ExitWithLine(NoDisplayLine(
+        program, QStringLiteral("no display (DISPLAY and WAYLAND_DISPLAY are unset)")));
 
   Opening opening{program, {}};
   g_opening = &opening;

@@ -7,9 +7,9 @@ class QApplication;
 
 // What decides whether a window system can be reached, as Qt looks for one.
 struct DisplayEnvironment {
-  QString display;         // DISPLAY
-  QString waylandDisplay;  // WAYLAND_DISPLAY
-  QString platform;        // QT_QPA_PLATFORM
+  QString display;                // DISPLAY
+  QString waylandDisplay;         // WAYLAND_DISPLAY
+  QString platform;               // QT_QPA_PLATFORM
   bool platformArgument = false;  // -platform NAME on the command line
 };
 
@@ -29,4 +29,5 @@ QString NoDisplayLine(const QString& program, const QString& reason);
 // stderr (with the way to get a virtual display) and ends the process with
 // status 1, in place of Qt's abort with advice to reinstall. Call it after the
 // command line has been checked.
-std::unique_ptr<QApplication> CreateApplicationOrExit(int& argc, char** argv, const QString& program);
+std::unique_ptr<QApplication> CreateApplicationOrExit(int& argc, char** argv,
+                                                      const QString& program);

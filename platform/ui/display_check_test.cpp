@@ -39,8 +39,10 @@ TEST(DisplayCheckTest, PlatformArgument) {
       {{"kelvo", "--platformtheme", "gtk3"}, false},
   };
   for (const Case& c : cases) {
-    const DisplayEnvironment environment = CurrentDisplayEnvironment(static_cast<int>(c.argv.size()), c.argv.data());
-    EXPECT_EQ(environment.platformArgument, c.platformArgument) << c.argv.size() << " " << c.argv.back();
+    const DisplayEnvironment environment =
+        CurrentDisplayEnvironment(static_cast<int>(c.argv.size()), c.argv.data());
+    EXPECT_EQ(environment.platformArgument, c.platformArgument)
+        << c.argv.size() << " " << c.argv.back();
   }
 }
 

@@ -10,7 +10,8 @@ class QWidget;
 // on). Posting queues the message for the target's event loop; sending delivers
 // it at once. A DialogWindow routes them to OnWndMsg; other widgets ignore them.
 void PostWindowMessage(QWidget* target, uint32_t message, quintptr wParam = 0, qintptr lParam = 0);
-qintptr SendWindowMessage(QWidget* target, uint32_t message, quintptr wParam = 0, qintptr lParam = 0);
+qintptr SendWindowMessage(QWidget* target, uint32_t message, quintptr wParam = 0,
+                          qintptr lParam = 0);
 
 // The event that carries a window message. Widgets other than DialogWindow that
 // want private messages check for Type() in their event() and fill `result`.

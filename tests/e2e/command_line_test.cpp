@@ -57,7 +57,8 @@ QProcessEnvironment Offscreen() {
 
 // Runs a program to its end. Everything here ends by itself; the limit only
 // keeps a wrong program from hanging the test.
-Finished RunToEnd(const Program& program, const QStringList& arguments, const QProcessEnvironment& environment,
+Finished RunToEnd(const Program& program, const QStringList& arguments,
+                  const QProcessEnvironment& environment,
                   const QString& folder = QDir::tempPath()) {
   QProcess process;
   process.setProcessEnvironment(environment);
@@ -98,13 +99,14 @@ void WritePanelConfigInto(const QString& folder, uint16_t port) {
 // display in the environment), waits until it feeds `panel`, which shows it
 // has read its panel configuration, and ends it with SIGTERM, which saves the
 // match state.
-void RunKelvoUntilItFeeds(TestPanelServer& panel, const QStringList& arguments, const QProcessEnvironment& environment,
-                          const QString& workingFolder) {
+void RunKelvoUntilItFeeds(TestPanelServer& panel, const QStringList& arguments,
+                          const QProcessEnvironment& environment, const QString& workingFolder) {
   QProcess process;
   process.setProcessEnvironment(environment);
   process.setWorkingDirectory(workingFolder);
   process.setProcessChannelMode(QProcess::ForwardedChannels);
-  process.start(QString::fromLatin1(Kelvo().path), QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")} + arguments);
+  process.start(QString::fromLatin1(Kelvo().path),
+                QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")} + arguments);
   ASSERT_TRUE(process.waitForStarted(10000));
   const bool fed = QTest::qWaitFor(
       [&] {
@@ -119,7 +121,9 @@ void RunKelvoUntilItFeeds(TestPanelServer& panel, const QStringList& arguments, 
   EXPECT_EQ(process.exitCode(), 0);
 }
 
-QStringList FilesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+QStringList FilesIn(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
 
 // Without any display a program says so in one line, with the way to get a
 // virtual one, and ends with status 1; a display that cannot be reached is
@@ -157,12 +161,14 @@ TEST(CommandLineTest, PanelOnATakenPortSuggestsAFreeOneAndFails) {
   ASSERT_TRUE(folder.isValid());
   const QString picture = folder.filePath(QStringLiteral("panel.png"));
 
-  const Finished finished =
-      RunToEnd(Panel(), {QStringLiteral("--port"), QString::number(taken.Port()), QStringLiteral("--screenshot"), picture},
-               Offscreen());
+  const Finished finished = RunToEnd(Panel(),
+                                     {QStringLiteral("--port"), QString::number(taken.Port()),
+                                      QStringLiteral("--screenshot"), picture},
+                                     Offscreen());
   EXPECT_EQ(finished.status, QProcess::NormalExit);
   EXPECT_NE(finished.code, 0);
-  const QRegularExpressionMatch suggested = QRegularExpression(QStringLiteral("--port (\\d+)")).match(finished.err);
+  const QRegularExpressionMatch suggested =
+      QRegularExpression(QStringLiteral("--port (\\d+)")).match(finished.err);
   ASSERT_TRUE(suggested.hasMatch()) << qPrintable(finished.err);
   const uint16_t port = static_cast<uint16_t>(suggested.captured(1).toUInt());
   EXPECT_NE(port, taken.Port());
@@ -180,7 +186,9 @@ TEST(CommandLineTest, HelpAndVersionWithoutADisplay) {
     const Finished help = RunToEnd(program, {QStringLiteral("--help")}, WithoutDisplay());
     EXPECT_EQ(help.status, QProcess::NormalExit);
     EXPECT_EQ(help.code, 0);
-    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: ") + name + QStringLiteral(" [options]"))) << qPrintable(help.out);
+    EXPECT_TRUE(
+        help.out.startsWith(QStringLiteral("Usage: ") + name + QStringLiteral(" [options]")))
+        << qPrintable(help.out);
     EXPECT_TRUE(help.out.contains(QStringLiteral("--version"))) << qPrintable(help.out);
     EXPECT_TRUE(help.err.isEmpty()) << qPrintable(help.err);
 
@@ -188,7 +196,8 @@ TEST(CommandLineTest, HelpAndVersionWithoutADisplay) {
         {QStringLiteral("--version")},
         {QStringLiteral("-v")},
         {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--version")},
-        {QStringLiteral("--version"), QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("-reverse")},
+        {QStringLiteral("--version"), QStringLiteral("-style"), QStringLiteral("fusion"),
+         QStringLiteral("-reverse")},
     };
     for (const QStringList& arguments : versionCalls) {
       const Finished version = RunToEnd(program, arguments, WithoutDisplay());
@@ -236,7 +245,8 @@ TEST(CommandLineTest, WrongOptionsEndWithStatusTwoBeforeAnyWindow) {
     EXPECT_EQ(finished.code, 2);
     const QStringList lines = Lines(finished.err);
     ASSERT_EQ(lines.size(), 1) << qPrintable(finished.err);
-    EXPECT_TRUE(lines[0].startsWith(QString::fromLatin1(c.program.name) + QStringLiteral(": "))) << qPrintable(lines[0]);
+    EXPECT_TRUE(lines[0].startsWith(QString::fromLatin1(c.program.name) + QStringLiteral(": ")))
+        << qPrintable(lines[0]);
     EXPECT_TRUE(lines[0].contains(QStringLiteral("--help"))) << qPrintable(lines[0]);
     EXPECT_TRUE(finished.out.isEmpty()) << qPrintable(finished.out);
   }
@@ -249,11 +259,12 @@ TEST(CommandLineTest, QtOptionsReachQt) {
   const QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   const QString picture = folder.filePath(QStringLiteral("gallery.png"));
-  const Finished finished = RunToEnd(Gallery(),
-                                     {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("-style"),
-                                      QStringLiteral("fusion"), QStringLiteral("--page"), QStringLiteral("1"),
-                                      QStringLiteral("--screenshot"), picture},
-                                     WithoutDisplay());
+  const Finished finished =
+      RunToEnd(Gallery(),
+               {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("-style"),
+                QStringLiteral("fusion"), QStringLiteral("--page"), QStringLiteral("1"),
+                QStringLiteral("--screenshot"), picture},
+               WithoutDisplay());
   EXPECT_EQ(finished.code, 0) << qPrintable(finished.err);
   EXPECT_TRUE(QFileInfo::exists(picture));
 }
@@ -268,12 +279,14 @@ TEST(CommandLineTest, KelvoKeepsItsFilesInDir) {
   ASSERT_TRUE(panel.Listen());
   WritePanelConfigInto(files.path(), panel.Port());
 
-  RunKelvoUntilItFeeds(panel, {QStringLiteral("--dir"), files.path()}, WithoutDisplay(), working.path());
+  RunKelvoUntilItFeeds(panel, {QStringLiteral("--dir"), files.path()}, WithoutDisplay(),
+                       working.path());
   // The two files, the event log and the folder's lock; the journal is gone
   // after the saved end.
-  EXPECT_EQ(FilesIn(files.path()), (QStringList{QString::fromLatin1(kMatchStateFileName),
-                                                QString::fromLatin1(kPanelConfigFileName),
-                                                QStringLiteral("kelvo.lock"), QStringLiteral("kelvo.log")}));
+  EXPECT_EQ(FilesIn(files.path()),
+            (QStringList{QString::fromLatin1(kMatchStateFileName),
+                         QString::fromLatin1(kPanelConfigFileName), QStringLiteral("kelvo.lock"),
+                         QStringLiteral("kelvo.log")}));
   EXPECT_TRUE(FilesIn(working.path()).isEmpty()) << qPrintable(FilesIn(working.path()).join(' '));
 }
 
@@ -288,10 +301,12 @@ TEST(CommandLineTest, KelvoKeepsItsFilesInTheUserDataFolder) {
     QString value;
     QString dataFolder;
   };
+  // clang-format off
   const Case cases[] = {
       {"XDG_DATA_HOME", "XDG_DATA_HOME", root.filePath(QStringLiteral("data")), root.filePath(QStringLiteral("data/kelvo"))},
       {"HOME alone", "HOME", root.filePath(QStringLiteral("home")), root.filePath(QStringLiteral("home/.local/share/kelvo"))},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     QProcessEnvironment environment = WithoutDisplay();
@@ -300,7 +315,8 @@ TEST(CommandLineTest, KelvoKeepsItsFilesInTheUserDataFolder) {
     ASSERT_FALSE(QFileInfo::exists(c.dataFolder));
 
     // The folder comes with the options' checks, before the window system.
-    const Finished first = RunToEnd(Kelvo(), {QStringLiteral("--user-data")}, environment, root.path());
+    const Finished first =
+        RunToEnd(Kelvo(), {QStringLiteral("--user-data")}, environment, root.path());
     EXPECT_EQ(first.code, 1) << qPrintable(first.err);
     EXPECT_TRUE(QFileInfo(c.dataFolder).isDir());
 
@@ -308,7 +324,8 @@ TEST(CommandLineTest, KelvoKeepsItsFilesInTheUserDataFolder) {
     ASSERT_TRUE(panel.Listen());
     WritePanelConfigInto(c.dataFolder, panel.Port());
     RunKelvoUntilItFeeds(panel, {QStringLiteral("--user-data")}, environment, root.path());
-    EXPECT_TRUE(QFileInfo::exists(c.dataFolder + QLatin1Char('/') + QString::fromLatin1(kMatchStateFileName)));
+    EXPECT_TRUE(QFileInfo::exists(c.dataFolder + QLatin1Char('/') +
+                                  QString::fromLatin1(kMatchStateFileName)));
     EXPECT_FALSE(QFileInfo::exists(root.filePath(QString::fromLatin1(kMatchStateFileName))));
   }
 }

@@ -4,8 +4,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -197,7 +197,8 @@ TEST_F(ProgramTest, StartsWithoutMatchStateAndEndsOnOtherSignals) {
 TEST_F(ProgramTest, StartRemovesTemporariesLeftByACrash) {
   WritePanelConfig();
   const QDir folder(m_folder.path());
-  for (const char* name : {".KelvoSC.cfg.tmp-Ab12Cd", ".KelvoTCP.cfg.tmp-xY34zW", "KelvoSC.cfg.keep"}) {
+  for (const char* name :
+       {".KelvoSC.cfg.tmp-Ab12Cd", ".KelvoTCP.cfg.tmp-xY34zW", "KelvoSC.cfg.keep"}) {
     QFile file(folder.filePath(QString::fromLatin1(name)));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("partial");
@@ -242,7 +243,8 @@ TEST_F(ProgramTest, KilledProgramLeavesItsJournalAndASecondIsRefused) {
 
   ASSERT_EQ(::kill(static_cast<pid_t>(m_process.processId()), SIGKILL), 0);
   ASSERT_TRUE(m_process.waitForFinished(10000));
-  const JournalRead read = ReadJournal(QDir(m_folder.path()).filePath(kJournalFileName).toStdString());
+  const JournalRead read =
+      ReadJournal(QDir(m_folder.path()).filePath(kJournalFileName).toStdString());
   ASSERT_TRUE(read.entry.has_value()) << JournalFaultName(read.fault);
   MatchState state{};
   read.entry->CopyStateTo(state);

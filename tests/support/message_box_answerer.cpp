@@ -28,7 +28,8 @@ std::function<void(QMessageBox*)> AnswerOf(MessageBoxAnswerer::How how) {
 
 MessageBoxAnswerer::MessageBoxAnswerer() : MessageBoxAnswerer(How::ClickOk, Which::EveryBox) {}
 
-MessageBoxAnswerer::MessageBoxAnswerer(How how, Which which) : MessageBoxAnswerer(AnswerOf(how), which) {}
+MessageBoxAnswerer::MessageBoxAnswerer(How how, Which which)
+    : MessageBoxAnswerer(AnswerOf(how), which) {}
 
 MessageBoxAnswerer::MessageBoxAnswerer(std::function<void(QMessageBox*)> answer, Which which)
     : m_answer(std::move(answer)), m_which(which) {
@@ -55,7 +56,8 @@ void MessageBoxAnswerer::Poll() {
   // fires again for the same box.
   if (box == nullptr || !box->isVisible() || m_answering) return;
   if (m_which == Which::NextBox) m_timer.stop();
-  m_boxes.push_back({box->text(), box->windowTitle(), box->icon(), static_cast<int>(box->buttons().size()),
+  m_boxes.push_back({box->text(), box->windowTitle(), box->icon(),
+                     static_cast<int>(box->buttons().size()),
                      box->defaultButton() == box->button(QMessageBox::Ok),
                      box->button(QMessageBox::Cancel) != nullptr});
   m_answering = true;

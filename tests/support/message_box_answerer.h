@@ -29,7 +29,8 @@ class MessageBoxAnswerer {
   MessageBoxAnswerer();
   explicit MessageBoxAnswerer(How how, Which which = Which::NextBox);
   // An answer of the test's own, given the box, which it must close.
-  explicit MessageBoxAnswerer(std::function<void(QMessageBox*)> answer, Which which = Which::NextBox);
+  explicit MessageBoxAnswerer(std::function<void(QMessageBox*)> answer,
+                              Which which = Which::NextBox);
   ~MessageBoxAnswerer();
   MessageBoxAnswerer(const MessageBoxAnswerer&) = delete;
   MessageBoxAnswerer& operator=(const MessageBoxAnswerer&) = delete;

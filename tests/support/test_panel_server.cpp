@@ -1,10 +1,10 @@
 #include "tests/support/test_panel_server.h"
 
-#include <QSocketNotifier>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QSocketNotifier>
 
 #include <cerrno>
 
