@@ -463,7 +463,7 @@ void CKelvoDlg::RunLinkTick() { m_records.link.UpdateLinkStatus(*this); }
 
 void CKelvoDlg::ShowLinkLevel(LinkLevel level) {
   const char* title = LinkTitle(level);
-  setWindowTitle(AnsiToQString(title, std::strlen(title)));
+  setWindowTitle(AnsiToQString(title));
   m_linkIconId = level == LinkLevel::Full ? kLinkFullIcon : kLinkNotFullIcon;
   // Each status icon is scaled once and reused: a new icon per level change
   // would fill the pixmap cache over a long match with a flapping panel.

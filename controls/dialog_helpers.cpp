@@ -39,8 +39,7 @@ void DeriveFont(const QWidget* window, std::optional<QFont>& font, double scale,
     derived.setPixelSize(std::abs(height));
   }
   derived.setWeight(ToQtWeight(weight));
-  if (faceName)
-    derived.setFamily(AnsiToQString(faceName, std::strlen(faceName)).left(kMaxFaceLength));
+  if (faceName) derived.setFamily(AnsiToQString(faceName).left(kMaxFaceLength));
   font = derived;
 }
 

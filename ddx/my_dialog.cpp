@@ -35,7 +35,7 @@ MyCDialog::~MyCDialog() = default;
 bool MyCDialog::OnInitDialog() {
   DialogWindow::OnInitDialog();
   SetDialog(this);
-  if (m_pszCaption) setWindowTitle(AnsiToQString(m_pszCaption, std::strlen(m_pszCaption) + 1));
+  if (m_pszCaption) setWindowTitle(AnsiToQString(m_pszCaption));
   return true;
 }
 
