@@ -409,8 +409,10 @@ void CKelvoDlg::OnConfiguration() {
   if (m_safety) m_safety->Log().Append("configuration opened");
   const bool saved = RunConfiguration(this, m_records.config, m_records.link);
   SetTimer(kLinkTimerId, kLinkTimerMs);
-  if (m_safety)
+  if (m_safety) {
     m_safety->Log().Append(FormatSaveResult(kPanelConfigFileName, saved, saved ? 0 : errno));
+    m_safety->LogConfiguration(m_records.config);
+  }
   // The reload brought back what the file held before a failed save; the
   // operator must know that the edits did not stick. The link runs again
   // first, so the panels are not dark while the box waits for an answer.

@@ -135,6 +135,20 @@ void MatchSafety::LogLinkLevel(LinkLevel level) {
   m_loggedLevel = level;
 }
 
+void MatchSafety::LogConfiguration(const PanelConfig& config) {
+  for (int panel = 0; panel < kPanelCount; ++panel) {
+    const PanelEntry& entry = config.entries[panel];
+    std::string line = "configuration panel " + std::to_string(panel + 1) + ": ";
+    line += IsPanelActive(entry) ? "used" : "not used";
+    line += ", address \"";
+    line.append(entry.address, strnlen(entry.address, kAddressSize));
+    line += "\", ports \"";
+    line.append(entry.ports, strnlen(entry.ports, kPortsTextSize));
+    line += "\"";
+    m_log.Append(line);
+  }
+}
+
 void MatchSafety::MatchStateSaved(bool ok, int errorNumber) {
   m_log.Append(FormatSaveResult(kMatchStateFileName, ok, errorNumber));
   // A failed save keeps the journal: it is the only copy of the match left.

@@ -47,6 +47,9 @@ class MatchSafety {
   // error; the window calls it with every tick.
   void LogSockets(const PanelLink& link, const PanelConfig& config);
   void LogLinkLevel(LinkLevel level);
+  // One line per panel row of the configuration in use: whether it is used,
+  // its address and its port list.
+  void LogConfiguration(const PanelConfig& config);
 
   // After a save of the match state at a close or a termination signal: logs
   // it, and once the state is safe in the file the journal goes.

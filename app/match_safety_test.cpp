@@ -182,6 +182,7 @@ TEST_F(MatchSafetyTest, EventLogTellsWhatHappened) {
   QTest::qWait(500);
   m_dialog->ControlAs<QPushButton>(kPause)->click();
   QTest::qWait(300);
+  m_safety->LogConfiguration(m_records->config);
   m_safety->Log().Flush();
 
   const std::string log = LogText();
@@ -194,6 +195,9 @@ TEST_F(MatchSafetyTest, EventLogTellsWhatHappened) {
       "clock Start at 0:00:00",
       "score 1: 0 -> 2",
       "clock Pause at 0:01:05",
+      "configuration panel 1: used, address \"127.0.0.1\", ports \"" +
+          std::to_string(panel.Port()) + "\"",
+      "configuration panel 2: not used, address \"\", ports \"\"",
   };
   for (const std::string& line : expected)
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
