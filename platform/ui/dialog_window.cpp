@@ -183,6 +183,10 @@ void DialogWindow::SetTimer(int id, int milliseconds) {
   QTimer*& timer = m_timers[id];
   if (timer == nullptr) {
     timer = new QTimer(this);
+    // Qt's default coarse timer may fire up to 5 % late or early; the panels
+    // expect their packets at a steady period, so window timers keep to the
+    // millisecond.
+    timer->setTimerType(Qt::PreciseTimer);
     connect(timer, &QTimer::timeout, this, [this, id] { OnTimer(id); });
   }
   timer->start(std::max(milliseconds, kMinimumTimerMs));
