@@ -5,7 +5,9 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,6 +17,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 
 #include "app/accessible_names.h"
 #include "app/cfg_dlg.h"
@@ -47,6 +50,36 @@ constexpr int kToolTipAutoPopMs = 20000;
 constexpr int kStatusIconSize = 32;
 // The large clock's character height in pixels.
 constexpr int kClockCellHeight = 40;
+
+// The score fields take any 32-bit number; a key stops at the largest and at 0,
+// so a slip never puts a negative score on the board.
+constexpr int32_t kMaxScore = std::numeric_limits<int32_t>::max();
+
+// The key actions' menu texts and default keys, by CKelvoDlg::KeyAction.
+struct KeyActionInfo {
+  const char* text;
+  QKeyCombination key;
+};
+const KeyActionInfo kKeyActionInfo[CKelvoDlg::kKeyActionCount] = {
+    {"Start/Pause", Qt::Key_F5}, {"Team 1 +1", Qt::Key_F6},      {"Team 1 \u22121", Qt::Key_F7},
+    {"Team 2 +1", Qt::Key_F8},   {"Team 2 \u22121", Qt::Key_F9},
+};
+
+// The score buttons' places in dialog units, inside the Score frame beside
+// the score fields, where the template leaves room: "−" and "+" left of score
+// 1, and again right of score 2.
+struct ScoreButtonInfo {
+  CKelvoDlg::KeyAction action;
+  const char* text;
+  const char* name;
+  QRect units;
+};
+const ScoreButtonInfo kScoreButtons[] = {
+    {CKelvoDlg::KeyAction::Score1Down, "\u2212", "Team 1 score down", QRect(70, 110, 14, 14)},
+    {CKelvoDlg::KeyAction::Score1Up, "+", "Team 1 score up", QRect(85, 110, 14, 14)},
+    {CKelvoDlg::KeyAction::Score2Down, "\u2212", "Team 2 score down", QRect(207, 110, 14, 14)},
+    {CKelvoDlg::KeyAction::Score2Up, "+", "Team 2 score up", QRect(222, 110, 14, 14)},
+};
 
 // A field of a packed record as the engine wants it. The engine reads and
 // writes bound variables with memcpy, never through the typed pointer, so
@@ -127,7 +160,9 @@ bool CKelvoDlg::OnInitDialog() {
   LoadMatchState(m_records.match);
   ApplyRecovery();
   if (m_safety) m_safety->TakeLogged(m_records.match);
+  BuildKeyActions();
   BuildWindowMenu();
+  CreateScoreButtons();
   CreateClockFont();
   RegisterBindings();
   Exchange(DdxSave::kToControls, 0);
@@ -159,6 +194,8 @@ void CKelvoDlg::BuildWindowMenu() {
     connect(log, &QAction::triggered, this, &CKelvoDlg::ShowEventLog);
   }
   m_windowMenu->addSeparator();
+  for (QAction* action : m_keyActions) m_windowMenu->addAction(action);
+  m_windowMenu->addSeparator();
   // The action belongs to the window too, so its shortcut works while the menu
   // is closed; the menu shows the shortcut beside the text.
   QAction* configuration = m_windowMenu->addAction(QStringLiteral("Configuration"));
@@ -174,6 +211,102 @@ void CKelvoDlg::BuildWindowMenu() {
   // Without a window manager nobody else turns Alt+F4 into a close.
   auto* closeKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
   connect(closeKey, &QShortcut::activated, this, [this] { OnSysCommand(kScClose); });
+}
+
+QKeySequence CKelvoDlg::DefaultKey(KeyAction action) {
+  return QKeySequence(kKeyActionInfo[static_cast<int>(action)].key);
+}
+
+void CKelvoDlg::BuildKeyActions() {
+  for (int index = 0; index < kKeyActionCount; ++index) {
+    const auto action = static_cast<KeyAction>(index);
+    auto* key = new QAction(QString::fromUtf8(kKeyActionInfo[index].text), this);
+    key->setShortcut(DefaultKey(action));
+    // The window's, so the key works wherever the focus is; the fields'
+    // filter keeps a field from taking a key it would otherwise use itself.
+    key->setShortcutContext(Qt::WindowShortcut);
+    addAction(key);
+    connect(key, &QAction::triggered, this, [this, action] { RunKeyAction(action); });
+    m_keyActions[index] = key;
+  }
+  for (QLineEdit* field : findChildren<QLineEdit*>()) field->installEventFilter(this);
+}
+
+void CKelvoDlg::CreateScoreButtons() {
+  for (int index = 0; index < 4; ++index) {
+    const ScoreButtonInfo& info = kScoreButtons[index];
+    auto* button = new QPushButton(QString::fromUtf8(info.text), this);
+    button->setGeometry(DialogUnitsToPixels(info.units));
+    // Not a tab stop and never focused: a click leaves the focus where it was,
+    // so the operator's typing goes on where it went before.
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoDefault(false);
+    button->setAccessibleName(QString::fromLatin1(info.name));
+    QAction* key = m_keyActions[static_cast<int>(info.action)];
+    button->setToolTip(QStringLiteral("%1 (%2)").arg(
+        key->text(), key->shortcut().toString(QKeySequence::NativeText)));
+    connect(button, &QPushButton::clicked, this,
+            [this, action = info.action] { RunKeyAction(action); });
+    button->show();
+    m_scoreButtons[index] = button;
+  }
+}
+
+void CKelvoDlg::RunKeyAction(KeyAction action) {
+  switch (action) {
+    case KeyAction::StartPause:
+      ToggleClock();
+      break;
+    case KeyAction::Score1Up:
+      StepScore(1, 1);
+      break;
+    case KeyAction::Score1Down:
+      StepScore(1, -1);
+      break;
+    case KeyAction::Score2Up:
+      StepScore(2, 1);
+      break;
+    case KeyAction::Score2Down:
+      StepScore(2, -1);
+      break;
+  }
+}
+
+void CKelvoDlg::ToggleClock() {
+  // The button's own click: the same command, focus moves and sends.
+  for (int id : {kStart, kPause}) {
+    auto* button = ControlAs<QPushButton>(id);
+    if (button != nullptr && button->isEnabled()) {
+      button->click();
+      return;
+    }
+  }
+}
+
+void CKelvoDlg::StepScore(int team, int delta) {
+  const int id = team == 1 ? kScore1 : kScore2;
+  if (QWidget* field = Control(id); field == nullptr || !field->isEnabled()) return;
+  MatchState& m = m_records.match;
+  const int32_t score = team == 1 ? m.score1 : m.score2;
+  if (delta > 0 ? score >= kMaxScore : score <= 0) return;
+  const int32_t next = score + delta;
+  if (team == 1)
+    m.score1 = next;
+  else
+    m.score2 = next;
+  // The engine shows the variable in its field and runs the change hook, as
+  // a typed score does; the panels get it now rather than with the next tick.
+  Exchange(DdxSave::kToControls, id);
+  m_records.link.BroadcastState();
+  JournalState();
+  LogEdits();
+}
+
+void CKelvoDlg::LogEdits() {
+  if (!m_safety) return;
+  const QWidget* focused = focusWidget();
+  const int editingTeam = focused == Control(kTeam1) ? 1 : focused == Control(kTeam2) ? 2 : 0;
+  m_safety->LogEdits(m_records.match, editingTeam);
 }
 
 void CKelvoDlg::CreateClockFont() {
@@ -452,9 +585,7 @@ void CKelvoDlg::RunDisplayTick() {
   m_records.link.BroadcastState();
   if (m_safety) {
     JournalState();
-    const QWidget* focused = focusWidget();
-    const int editingTeam = focused == Control(kTeam1) ? 1 : focused == Control(kTeam2) ? 2 : 0;
-    m_safety->LogEdits(m, editingTeam);
+    LogEdits();
     m_safety->LogSockets(m_records.link, m_records.config);
   }
 }
@@ -517,5 +648,20 @@ bool CKelvoDlg::eventFilter(QObject* watched, QEvent* e) {
     ShowStatusTip(static_cast<QHelpEvent*>(e)->globalPos());
     return true;
   }
+  if (e->type() == QEvent::ShortcutOverride && IsWindowKey(*static_cast<QKeyEvent*>(e))) {
+    // Left unaccepted, the key goes to the window's action instead of the
+    // field (a line edit claims Ctrl+Z for its own undo).
+    e->ignore();
+    return true;
+  }
   return MyCDialog::eventFilter(watched, e);
+}
+
+bool CKelvoDlg::IsWindowKey(const QKeyEvent& key) const {
+  const QKeySequence pressed(key.keyCombination());
+  for (const QAction* action : actions()) {
+    if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == pressed)
+      return true;
+  }
+  return false;
 }

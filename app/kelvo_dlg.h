@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QKeySequence>
 #include <QPixmap>
 #include <QString>
 #include <cstdint>
@@ -23,6 +24,8 @@ int ClockFontPixelSize(QFont font, int cellHeight);
 class QLabel;
 class QMenu;
 class QAction;
+class QPushButton;
+class QKeyEvent;
 
 // The operator's window, and for the whole run the program itself: the match
 // clock with Start, Pause, Reset and Set, the time format, the team names and
@@ -65,6 +68,12 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   int32_t Minutes() const { return m_minutes; }
   int32_t Seconds() const { return m_seconds; }
 
+  // The match-day keys, each a window action that works with the focus in any
+  // field; the order is that of the window menu.
+  enum class KeyAction { StartPause, Score1Up, Score1Down, Score2Up, Score2Down };
+  static constexpr int kKeyActionCount = 5;
+  static QKeySequence DefaultKey(KeyAction action);
+
   static constexpr int kScMinimize = 0xF020;
   static constexpr int kScClose = 0xF060;
 
@@ -80,6 +89,19 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
 
  private:
   void BuildWindowMenu();
+  void BuildKeyActions();
+  // The small "+" and "−" buttons beside the score fields.
+  void CreateScoreButtons();
+  void RunKeyAction(KeyAction action);
+  // Starts or pauses the clock as the enabled one of the two buttons does.
+  void ToggleClock();
+  // A score one up or down, within what the field accepts, shown in the field
+  // and sent at once.
+  void StepScore(int team, int delta);
+  // Logs score, name and format changes against the ones logged last.
+  void LogEdits();
+  // Whether `key` is the shortcut of one of the window's enabled actions.
+  bool IsWindowKey(const QKeyEvent& key) const;
   void CreateClockFont();
   void RegisterBindings();
   void UpdateEnabling();
@@ -121,6 +143,10 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   int32_t m_minutes = 0;
   int32_t m_seconds = 0;
   QMenu* m_windowMenu = nullptr;  // child of this window
+  // The key actions, by KeyAction; children of this window.
+  QAction* m_keyActions[kKeyActionCount] = {};
+  // The score buttons: team 1 "+", "−", team 2 "+", "−"; children of this window.
+  QPushButton* m_scoreButtons[4] = {};
   // The status icon last set for the link level (the template's until the
   // level first changes).
   int m_linkIconId;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolTip>
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -562,6 +563,135 @@ TEST_F(KelvoDlgTest, TerminationRequestEndsBehindAPrompt) {
   MatchState saved{};
   LoadMatchState(saved);
   EXPECT_EQ(Value(saved.elapsedSeconds), 300);
+}
+
+// Each match-day key acts with the focus in any kind of field and never types
+// into it: a name, a score, a time entry, the format list and a button.
+TEST_F(KelvoDlgTest, KeysWorkWhereverTheFocusIs) {
+  StartDialog();
+  m_dialog->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_dialog.get()));
+  struct Key {
+    Qt::Key key;
+    int team;
+    int delta;
+  };
+  const Key scoreKeys[] = {{Qt::Key_F6, 1, 1},
+                           {Qt::Key_F8, 2, 1},
+                           {Qt::Key_F6, 1, 1},
+                           {Qt::Key_F7, 1, -1},
+                           {Qt::Key_F9, 2, -1}};
+  for (int fieldId : {kTeam1, kScore1, kScore2, kMinutes, kTimeFormat, kReset}) {
+    SCOPED_TRACE(fieldId);
+    QWidget* field = Control<QWidget>(fieldId);
+    field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    for (const Key& k : scoreKeys) {
+      const int32_t before = k.team == 1 ? m_records->match.score1 : m_records->match.score2;
+      const QString fieldText = Text(fieldId);
+      QTest::keyClick(field, k.key);
+      const int32_t after = k.team == 1 ? m_records->match.score1 : m_records->match.score2;
+      EXPECT_EQ(after, before + k.delta) << k.key;
+      EXPECT_EQ(Text(k.team == 1 ? kScore1 : kScore2), QString::number(after));
+      if (fieldId != kScore1 && fieldId != kScore2) {
+        EXPECT_EQ(Text(fieldId), fieldText);
+      }
+      EXPECT_EQ(QApplication::focusWidget(), field);
+    }
+    // F5 starts as the Start button does (the focus leaves a field that the
+    // running clock disables), and pauses again.
+    QTest::keyClick(field, Qt::Key_F5);
+    EXPECT_EQ(Value(m_records->match.runFlag), 1);
+    EXPECT_TRUE(Control<QWidget>(kPause)->isEnabled());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    EXPECT_EQ(Value(m_records->match.runFlag), 0);
+  }
+  EXPECT_EQ(Text(kTeam1), QString());
+  EXPECT_EQ(Text(kMinutes), QStringLiteral("0"));
+}
+
+// A score key or button goes no further than the field takes: no negative
+// score at 0, nothing past the largest number; the clock key does nothing
+// while its buttons are disabled.
+TEST_F(KelvoDlgTest, KeysStayWithinWhatTheControlsAccept) {
+  StartDialog();
+  m_dialog->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_dialog.get()));
+  Control<QWidget>(kTeam2)->setFocus();
+  struct Case {
+    int32_t score;
+    Qt::Key key;
+    int button;  // the score button doing the same
+    int32_t expected;
+  };
+  const int32_t max = std::numeric_limits<int32_t>::max();
+  const Case cases[] = {
+      {0, Qt::Key_F7, 0, 0},
+      {1, Qt::Key_F7, 0, 0},
+      {max, Qt::Key_F6, 1, max},
+      {max - 1, Qt::Key_F6, 1, max},
+  };
+  for (const Case& c : cases) {
+    for (bool byButton : {false, true}) {
+      m_records->match.score1 = c.score;
+      m_dialog->Exchange(DdxSave::kToControls, kScore1);
+      if (byButton)
+        QTest::mouseClick(CKelvoDlgTestApi::ScoreButton(*m_dialog, c.button), Qt::LeftButton);
+      else
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+      EXPECT_EQ(Value(m_records->match.score1), c.expected) << c.score << " " << byButton;
+      EXPECT_EQ(Text(kScore1), QString::number(c.expected));
+    }
+  }
+
+  m_dialog->EnableItem(kStart, false);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  EXPECT_EQ(Value(m_records->match.runFlag), 0);
+}
+
+// The score buttons sit inside the Score frame beside the fields without
+// covering any control, never take the focus, name their key, and send the
+// new score at once.
+TEST_F(KelvoDlgTest, ScoreButtonsSendAtOnceAndLeaveTheFocus) {
+  TestPanelServer panel;
+  ConnectPanels({&panel});
+  StopPeriodicSend();
+  m_dialog->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_dialog.get()));
+  const QRect frame = m_dialog->DialogUnitsToPixels(QRect(5, 70, 295, 60));
+  for (int index = 0; index < 4; ++index) {
+    QPushButton* button = CKelvoDlgTestApi::ScoreButton(*m_dialog, index);
+    EXPECT_TRUE(frame.contains(button->geometry())) << index;
+    EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+    for (QWidget* control : m_dialog->WindowOrder()) {
+      if (!control->inherits("QGroupBox")) {
+        EXPECT_FALSE(control->geometry().intersects(button->geometry())) << index;
+      }
+    }
+  }
+  EXPECT_EQ(CKelvoDlgTestApi::ScoreButton(*m_dialog, 1)->toolTip(),
+            QStringLiteral("Team 1 +1 (F6)"));
+
+  SendMarker();
+  ASSERT_TRUE(WaitForPackets(panel, 1));
+  std::size_t seen = Packets(panel, 0).size();
+  auto* team = Control<QLineEdit>(kTeam1);
+  team->setFocus();
+  struct Click {
+    int button;
+    int32_t score1;
+    int32_t score2;
+  };
+  for (const Click& c : {Click{1, 1, 0}, Click{3, 1, 1}, Click{3, 1, 2}, Click{0, 0, 2}}) {
+    QTest::mouseClick(CKelvoDlgTestApi::ScoreButton(*m_dialog, c.button), Qt::LeftButton);
+    ASSERT_TRUE(WaitForPackets(panel, seen + 1));
+    const auto packets = Packets(panel, 0);
+    ASSERT_EQ(packets.size(), seen + 1);
+    EXPECT_EQ(Int32At(packets[seen], kPacketScore1), c.score1);
+    EXPECT_EQ(Int32At(packets[seen], kPacketScore1 + 4), c.score2);
+    seen = packets.size();
+    EXPECT_EQ(QApplication::focusWidget(), team);
+  }
 }
 
 // A team name from a damaged file without a terminator shows at most its 50
