@@ -11,9 +11,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QStringList>
 #include <QToolTip>
+#include <QUndoCommand>
+#include <QUndoStack>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -54,6 +57,9 @@ constexpr int kClockCellHeight = 40;
 // The score fields take any 32-bit number; a key stops at the largest and at 0,
 // so a slip never puts a negative score on the board.
 constexpr int32_t kMaxScore = std::numeric_limits<int32_t>::max();
+
+// Enough for a whole match of slips; each step is a few dozen bytes.
+constexpr int kUndoLimit = 1000;
 
 // The key actions' menu texts and default keys, by CKelvoDlg::KeyAction.
 struct KeyActionInfo {
@@ -117,6 +123,33 @@ CKelvoDlg::CKelvoDlg(KelvoRecords& records, QWidget* parent)
   m_appIcon = LoadIconResource(kAppIcon);
 }
 
+// One undoable step. It has already been carried out when it is pushed, so
+// the stack's first redo does nothing.
+class CKelvoDlg::MatchCommand final : public QUndoCommand {
+ public:
+  MatchCommand(CKelvoDlg& dialog, const QString& text, UndoPart part, const MatchPoint& before,
+               const MatchPoint& after)
+      : QUndoCommand(text), m_dialog(dialog), m_part(part), m_before(before), m_after(after) {}
+
+  void undo() override {
+    m_dialog.RestorePoint(m_before, m_part, QStringLiteral("Undo ") + text());
+  }
+  void redo() override {
+    if (m_done) {
+      m_dialog.RestorePoint(m_after, m_part, QStringLiteral("Redo ") + text());
+      return;
+    }
+    m_done = true;
+  }
+
+ private:
+  CKelvoDlg& m_dialog;
+  const UndoPart m_part;
+  const MatchPoint m_before;
+  const MatchPoint m_after;
+  bool m_done = false;
+};
+
 CKelvoDlg::~CKelvoDlg() = default;
 
 void CKelvoDlg::SetSafety(MatchSafety* safety, std::optional<PendingRecovery> recovery) {
@@ -166,6 +199,8 @@ bool CKelvoDlg::OnInitDialog() {
   CreateClockFont();
   RegisterBindings();
   Exchange(DdxSave::kToControls, 0);
+  m_committedScores[0] = m_records.match.score1;
+  m_committedScores[1] = m_records.match.score2;
   UpdateEnabling();
   JournalState();
   LoadPanelConfig(m_records.config);
@@ -195,6 +230,8 @@ void CKelvoDlg::BuildWindowMenu() {
   }
   m_windowMenu->addSeparator();
   for (QAction* action : m_keyActions) m_windowMenu->addAction(action);
+  m_windowMenu->addAction(m_undoAction);
+  m_windowMenu->addAction(m_redoAction);
   m_windowMenu->addSeparator();
   // The action belongs to the window too, so its shortcut works while the menu
   // is closed; the menu shows the shortcut beside the text.
@@ -228,6 +265,16 @@ void CKelvoDlg::BuildKeyActions() {
     addAction(key);
     connect(key, &QAction::triggered, this, [this, action] { RunKeyAction(action); });
     m_keyActions[index] = key;
+  }
+  m_undoStack = new QUndoStack(this);
+  m_undoStack->setUndoLimit(kUndoLimit);
+  m_undoAction = m_undoStack->createUndoAction(this, QStringLiteral("Undo"));
+  m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  m_redoAction = m_undoStack->createRedoAction(this, QStringLiteral("Redo"));
+  m_redoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+  for (QAction* action : {m_undoAction, m_redoAction}) {
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
   }
   for (QLineEdit* field : findChildren<QLineEdit*>()) field->installEventFilter(this);
 }
@@ -290,6 +337,7 @@ void CKelvoDlg::StepScore(int team, int delta) {
   const int32_t score = team == 1 ? m.score1 : m.score2;
   if (delta > 0 ? score >= kMaxScore : score <= 0) return;
   const int32_t next = score + delta;
+  const MatchPoint before = CapturePoint();
   if (team == 1)
     m.score1 = next;
   else
@@ -300,6 +348,70 @@ void CKelvoDlg::StepScore(int team, int delta) {
   m_records.link.BroadcastState();
   JournalState();
   LogEdits();
+  const KeyAction action = team == 1 ? (delta > 0 ? KeyAction::Score1Up : KeyAction::Score1Down)
+                                     : (delta > 0 ? KeyAction::Score2Up : KeyAction::Score2Down);
+  RecordCommand(m_keyActions[static_cast<int>(action)]->text(),
+                team == 1 ? UndoPart::Score1 : UndoPart::Score2, before);
+}
+
+CKelvoDlg::MatchPoint CKelvoDlg::CapturePoint() const {
+  const MatchState& m = m_records.match;
+  MatchPoint point;
+  point.runFlag = m.runFlag;
+  point.elapsedSeconds = m.elapsedSeconds;
+  point.startTime = m.startTime;
+  point.clockStart = m_records.clockStart;
+  // A score typed but not yet left counts as it stood before the typing.
+  point.scores[0] = m_committedScores[0];
+  point.scores[1] = m_committedScores[1];
+  return point;
+}
+
+void CKelvoDlg::RecordCommand(const QString& text, UndoPart part, const MatchPoint& before) {
+  m_committedScores[0] = m_records.match.score1;
+  m_committedScores[1] = m_records.match.score2;
+  m_undoStack->push(new MatchCommand(*this, text, part, before, CapturePoint()));
+}
+
+void CKelvoDlg::CommitTypedScore(int team) {
+  if (m_restoring) return;
+  const int32_t score = team == 1 ? m_records.match.score1 : m_records.match.score2;
+  if (score == m_committedScores[team - 1]) return;
+  const MatchPoint before = CapturePoint();
+  RecordCommand(QStringLiteral("Score %1").arg(team),
+                team == 1 ? UndoPart::Score1 : UndoPart::Score2, before);
+}
+
+void CKelvoDlg::RestorePoint(const MatchPoint& point, UndoPart part, const QString& logText) {
+  MatchState& m = m_records.match;
+  const QScopedValueRollback<bool> restoring(m_restoring, true);
+  if (part == UndoPart::Clock) {
+    m.runFlag = point.runFlag;
+    m.elapsedSeconds = point.elapsedSeconds;
+    m.startTime = point.startTime;
+    m_records.clockStart = point.clockStart;
+    // A clock brought back running shows the true match time at once, not
+    // the time it had when the command was given.
+    DisplayTick(m, m_records.clockStart, m_records.clock);
+    ShowClockTexts();
+    UpdateEnabling();
+  } else {
+    const int team = part == UndoPart::Score1 ? 1 : 2;
+    const int32_t score = point.scores[team - 1];
+    if (team == 1)
+      m.score1 = score;
+    else
+      m.score2 = score;
+    m_committedScores[team - 1] = score;
+    Exchange(DdxSave::kToControls, team == 1 ? kScore1 : kScore2);
+  }
+  m_records.link.BroadcastState();
+  JournalState();
+  if (part == UndoPart::Clock) {
+    LogClockCommand(logText.toLatin1().constData());
+  } else {
+    LogEdits();
+  }
 }
 
 void CKelvoDlg::LogEdits() {
@@ -387,6 +499,8 @@ bool CKelvoDlg::OnCommand(int id, int code, QWidget* control) {
   // The engine sees every notification first, so a handler finds the bound
   // variables already up to date.
   const bool handled = MyCDialog::OnCommand(id, code, control);
+  if (code == EN_KILLFOCUS && (id == kScore1 || id == kScore2))
+    CommitTypedScore(id == kScore1 ? 1 : 2);
   if (control == nullptr || code != BN_CLICKED) return handled;
   switch (id) {
     case kStart:
@@ -407,6 +521,7 @@ bool CKelvoDlg::OnCommand(int id, int code, QWidget* control) {
 }
 
 void CKelvoDlg::OnStart() {
+  const MatchPoint before = CapturePoint();
   StartClock(m_records.match, m_records.clockStart, m_records.clock);
   // The panels get the started state twice, before and after the buttons
   // change, as they always have; a panel may rely on the repeat.
@@ -415,24 +530,29 @@ void CKelvoDlg::OnStart() {
   m_records.link.BroadcastState();
   JournalState();
   LogClockCommand("Start");
+  RecordCommand(QStringLiteral("Start"), UndoPart::Clock, before);
 }
 
 void CKelvoDlg::OnPause() {
+  const MatchPoint before = CapturePoint();
   PauseClock(m_records.match);
   UpdateEnabling();
   m_records.link.BroadcastState();
   JournalState();
   LogClockCommand("Pause");
+  RecordCommand(QStringLiteral("Pause"), UndoPart::Clock, before);
 }
 
 void CKelvoDlg::OnReset() {
   if (ShowMessageBox(this, QStringLiteral("Reset Kelvo ?"), kCaption, MessageButtons::OkCancel,
                      MessageIcon::Warning) != IDOK)
     return;
+  const MatchPoint before = CapturePoint();
   ResetClock(m_records.match);
   m_records.link.BroadcastState();
   JournalState();
   LogClockCommand("Reset");
+  RecordCommand(QStringLiteral("Reset"), UndoPart::Clock, before);
   // The clock stays stopped; Start is the operator's next command.
   FocusControl(kStart);
 }
@@ -444,10 +564,12 @@ void CKelvoDlg::OnSet() {
   if (ShowMessageBox(this, question, kCaption, MessageButtons::OkCancel, MessageIcon::Warning) !=
       IDOK)
     return;
+  const MatchPoint before = CapturePoint();
   SetClock(m_records.match, m_hours, m_minutes, m_seconds);
   m_records.link.BroadcastState();
   JournalState();
   LogClockCommand("Set");
+  RecordCommand(QStringLiteral("Set"), UndoPart::Clock, before);
   FocusControl(kStart);
 }
 
@@ -579,15 +701,20 @@ void CKelvoDlg::OnTimer(int id) {
 void CKelvoDlg::RunDisplayTick() {
   MatchState& m = m_records.match;
   DisplayTick(m, m_records.clockStart, m_records.clock);
-  const ClockTexts texts = FormatClockTexts(m.elapsedSeconds, m.timeFormat);
-  m_smallClock->setText(QString::fromStdString(texts.small));
-  if (texts.large) m_largeClock->setText(QString::fromStdString(*texts.large));
+  ShowClockTexts();
   m_records.link.BroadcastState();
   if (m_safety) {
     JournalState();
     LogEdits();
     m_safety->LogSockets(m_records.link, m_records.config);
   }
+}
+
+void CKelvoDlg::ShowClockTexts() {
+  const MatchState& m = m_records.match;
+  const ClockTexts texts = FormatClockTexts(m.elapsedSeconds, m.timeFormat);
+  m_smallClock->setText(QString::fromStdString(texts.small));
+  if (texts.large) m_largeClock->setText(QString::fromStdString(*texts.large));
 }
 
 void CKelvoDlg::RunLinkTick() { m_records.link.UpdateLinkStatus(*this); }
@@ -648,9 +775,12 @@ bool CKelvoDlg::eventFilter(QObject* watched, QEvent* e) {
     ShowStatusTip(static_cast<QHelpEvent*>(e)->globalPos());
     return true;
   }
-  if (e->type() == QEvent::ShortcutOverride && IsWindowKey(*static_cast<QKeyEvent*>(e))) {
-    // Left unaccepted, the key goes to the window's action instead of the
-    // field (a line edit claims Ctrl+Z for its own undo).
+  if ((e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) &&
+      IsWindowKey(*static_cast<QKeyEvent*>(e))) {
+    // Left unaccepted, the override hands the key to the window's action
+    // instead of the field (a line edit claims Ctrl+Z for its own undo); the
+    // key press that follows when the action is disabled (nothing to undo)
+    // must not reach the field either.
     e->ignore();
     return true;
   }
@@ -660,8 +790,7 @@ bool CKelvoDlg::eventFilter(QObject* watched, QEvent* e) {
 bool CKelvoDlg::IsWindowKey(const QKeyEvent& key) const {
   const QKeySequence pressed(key.keyCombination());
   for (const QAction* action : actions()) {
-    if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == pressed)
-      return true;
+    if (!action->shortcut().isEmpty() && action->shortcut() == pressed) return true;
   }
   return false;
 }

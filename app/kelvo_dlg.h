@@ -11,6 +11,8 @@
 #include <string>
 
 #include "ddx/my_dialog.h"
+#include "match/match_clock.h"
+#include "match/match_state.h"
 #include "panel/link_status_view.h"
 
 class KelvoRecords;
@@ -26,6 +28,7 @@ class QMenu;
 class QAction;
 class QPushButton;
 class QKeyEvent;
+class QUndoStack;
 
 // The operator's window, and for the whole run the program itself: the match
 // clock with Start, Pause, Reset and Set, the time format, the team names and
@@ -100,7 +103,7 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   void StepScore(int team, int delta);
   // Logs score, name and format changes against the ones logged last.
   void LogEdits();
-  // Whether `key` is the shortcut of one of the window's enabled actions.
+  // Whether `key` is the shortcut of one of the window's actions.
   bool IsWindowKey(const QKeyEvent& key) const;
   void CreateClockFont();
   void RegisterBindings();
@@ -121,6 +124,26 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   void JournalState();
   void LogClockCommand(const char* command);
   void MatchStateSaved(bool ok, int errorNumber);
+  // What an undoable command changes: the clock's part of the match state
+  // with its exact start, and the scores.
+  struct MatchPoint {
+    int32_t runFlag = 0;
+    int64_t elapsedSeconds = 0;
+    LocalTime startTime{};
+    StartCount clockStart;
+    int32_t scores[2] = {};
+  };
+  enum class UndoPart { Clock, Score1, Score2 };
+  class MatchCommand;
+  MatchPoint CapturePoint() const;
+  // Puts a command on the undo stack once it has been carried out.
+  void RecordCommand(const QString& text, UndoPart part, const MatchPoint& before);
+  // Puts back the part of the match an undo or redo concerns, shows it and
+  // sends it at once.
+  void RestorePoint(const MatchPoint& point, UndoPart part, const QString& logText);
+  // A typed score becomes an undoable step once its field is left.
+  void CommitTypedScore(int team);
+  void ShowClockTexts();
   void OnStart();
   void OnPause();
   void OnReset();
@@ -145,6 +168,15 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   QMenu* m_windowMenu = nullptr;  // child of this window
   // The key actions, by KeyAction; children of this window.
   QAction* m_keyActions[kKeyActionCount] = {};
+  QUndoStack* m_undoStack = nullptr;  // child of this window
+  QAction* m_undoAction = nullptr;    // children of this window
+  QAction* m_redoAction = nullptr;
+  // The scores as the undo stack last took them; a typed score differs until
+  // its field is left.
+  int32_t m_committedScores[2] = {};
+  // Set while an undo or redo puts a step back: the focus moves it causes
+  // must not push a step of their own.
+  bool m_restoring = false;
   // The score buttons: team 1 "+", "−", team 2 "+", "−"; children of this window.
   QPushButton* m_scoreButtons[4] = {};
   // The status icon last set for the link level (the template's until the

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <limits>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -67,6 +68,12 @@ class KelvoDlgTest : public ::testing::Test {
   template <typename T>
   T* Control(int id) {
     return m_dialog->ControlAs<T>(id);
+  }
+
+  // Where a key goes: the focus widget, or the window when nothing has the focus.
+  QWidget* KeyTarget() {
+    QWidget* focused = QApplication::focusWidget();
+    return focused != nullptr ? focused : m_dialog.get();
   }
 
   QString Text(int id) { return Control<QWidget>(id)->property("text").toString(); }
@@ -691,6 +698,113 @@ TEST_F(KelvoDlgTest, ScoreButtonsSendAtOnceAndLeaveTheFocus) {
     EXPECT_EQ(Int32At(packets[seen], kPacketScore1 + 4), c.score2);
     seen = packets.size();
     EXPECT_EQ(QApplication::focusWidget(), team);
+  }
+}
+
+// Undo and redo walk back and forth through clock commands and score changes
+// (by key, by button and typed), each sending the restored state at once; an
+// undone Pause brings back the running clock at the true match time. Ctrl+Z
+// with the focus in a name field is the window's, not the field's.
+TEST_F(KelvoDlgTest, UndoAndRedoRestoreTheMatchAndSendAtOnce) {
+  TestPanelServer panel;
+  ConnectPanels({&panel});
+  StopPeriodicSend();
+  m_dialog->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_dialog.get()));
+  auto* team = Control<QLineEdit>(kTeam1);
+  QTest::keyClicks(team, "Lions");
+
+  // Start, one minute, a goal by key, half a minute, Pause, Reset, a typed
+  // score for team 2 (left for the name field), a goal by button.
+  QTest::mouseClick(Control<QPushButton>(kStart), Qt::LeftButton);
+  m_clock.Advance(60);
+  CKelvoDlgTestApi::Tick(*m_dialog);
+  QTest::keyClick(KeyTarget(), Qt::Key_F6);
+  m_clock.Advance(30);
+  CKelvoDlgTestApi::Tick(*m_dialog);
+  QTest::mouseClick(Control<QPushButton>(kPause), Qt::LeftButton);
+  {
+    MessageBoxAnswerer answer(MessageBoxAnswerer::How::ClickOk);
+    QTest::mouseClick(Control<QPushButton>(kReset), Qt::LeftButton);
+    ASSERT_TRUE(answer.Answered());
+  }
+  // The Reset prompt had the activation.
+  m_dialog->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_dialog.get()));
+  auto* score2 = Control<QLineEdit>(kScore2);
+  score2->setFocus();
+  score2->selectAll();
+  QTest::keyClicks(score2, "7");
+  team->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), team);
+  QTest::mouseClick(CKelvoDlgTestApi::ScoreButton(*m_dialog, 3), Qt::LeftButton);
+  m_clock.Advance(10);  // 100 s after the start
+
+  SendMarker();
+  ASSERT_TRUE(WaitForPackets(panel, 1));
+  std::size_t seen = Packets(panel, 0).size();
+  struct Step {
+    QKeyCombination key;
+    const char* undoText;  // the menu's text before the step
+    int32_t runFlag;
+    int64_t elapsed;
+    int32_t score1;
+    int32_t score2;
+  };
+  const Qt::Key z = Qt::Key_Z;
+  const QKeyCombination undo = Qt::CTRL | z;
+  const QKeyCombination redo = Qt::CTRL | Qt::SHIFT | z;
+  const Step steps[] = {
+      {undo, "Undo Team 2 +1", 0, 0, 1, 7},   {undo, "Undo Score 2", 0, 0, 1, 0},
+      {undo, "Undo Reset", 0, 90, 1, 0},      {undo, "Undo Pause", 1, 100, 1, 0},
+      {undo, "Undo Team 1 +1", 1, 100, 0, 0}, {undo, "Undo Start", 0, 0, 0, 0},
+      {redo, "Undo", 1, 100, 0, 0},           {redo, "Undo Start", 1, 100, 1, 0},
+      {redo, "Undo Team 1 +1", 0, 90, 1, 0},  {redo, "Undo Pause", 0, 0, 1, 0},
+      {redo, "Undo Reset", 0, 0, 1, 7},       {redo, "Undo Score 2", 0, 0, 1, 8},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.undoText);
+    EXPECT_EQ(CKelvoDlgTestApi::UndoAction(*m_dialog)->text(), QString::fromLatin1(step.undoText));
+    if (team->isEnabled()) {
+      team->setFocus();
+    }
+    QTest::keyClick(KeyTarget(), step.key.key(), step.key.keyboardModifiers());
+    EXPECT_EQ(Text(kTeam1), QStringLiteral("Lions"));
+    SendMarker();
+    ASSERT_TRUE(WaitForPackets(panel, seen + 2));
+    const auto packets = Packets(panel, 0);
+    ASSERT_EQ(packets.size(), seen + 2) << "one send per step";
+    EXPECT_EQ(Int32At(packets[seen], kPacketRunFlag), step.runFlag);
+    EXPECT_EQ(Int64At(packets[seen], kPacketElapsed), step.elapsed);
+    EXPECT_EQ(Int32At(packets[seen], kPacketScore1), step.score1);
+    EXPECT_EQ(Int32At(packets[seen], kPacketScore1 + 4), step.score2);
+    EXPECT_EQ(Text(kScore1), QString::number(step.score1));
+    EXPECT_EQ(Value(m_records->match.runFlag), step.runFlag);
+    seen = packets.size();
+  }
+  EXPECT_EQ(CKelvoDlgTestApi::UndoAction(*m_dialog)->text(), QStringLiteral("Undo Team 2 +1"));
+  EXPECT_FALSE(CKelvoDlgTestApi::RedoAction(*m_dialog)->isEnabled());
+}
+
+// The window menu lists every key action and undo and redo with their keys,
+// before the configuration.
+TEST_F(KelvoDlgTest, WindowMenuShowsTheKeys) {
+  StartDialog();
+  std::map<QString, QKeySequence> keys;
+  for (QAction* action : CKelvoDlgTestApi::WindowMenu(*m_dialog)->actions())
+    keys[action->text()] = action->shortcut();
+  const std::pair<QString, QKeySequence> expected[] = {
+      {QStringLiteral("Start/Pause"), QKeySequence(Qt::Key_F5)},
+      {QStringLiteral("Team 1 +1"), QKeySequence(Qt::Key_F6)},
+      {QStringLiteral("Team 1 \u22121"), QKeySequence(Qt::Key_F7)},
+      {QStringLiteral("Team 2 +1"), QKeySequence(Qt::Key_F8)},
+      {QStringLiteral("Team 2 \u22121"), QKeySequence(Qt::Key_F9)},
+      {QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z)},
+      {QStringLiteral("Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+  };
+  for (const auto& [text, key] : expected) {
+    ASSERT_TRUE(keys.count(text)) << text.toStdString();
+    EXPECT_EQ(keys[text], key) << text.toStdString();
   }
 }
 
