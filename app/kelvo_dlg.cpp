@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QSettings>
 #include <QShortcut>
 #include <QStringList>
 #include <QToolTip>
@@ -27,6 +28,7 @@
 #include "app/dialog_resources.h"
 #include "app/event_log_window.h"
 #include "app/kelvo_records.h"
+#include "app/keys_dialog.h"
 #include "app/match_safety.h"
 #include "app/recovery_prompt.h"
 #include "app/tick_schedule.h"
@@ -66,6 +68,17 @@ struct KeyActionInfo {
   const char* text;
   QKeyCombination key;
 };
+// The names the user's settings keep the keys under: the key actions' in
+// KeyAction order, then undo and redo.
+const char* const kKeySettingNames[] = {"startPause", "score1Up", "score1Down", "score2Up",
+                                        "score2Down", "undo",     "redo"};
+const QKeySequence kUndoKey(Qt::CTRL | Qt::Key_Z);
+const QKeySequence kRedoKey(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+
+QSettings OpenKeyStore() {
+  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kelvo"),
+                   QStringLiteral("keys"));
+}
 const KeyActionInfo kKeyActionInfo[CKelvoDlg::kKeyActionCount] = {
     {"Start/Pause", Qt::Key_F5}, {"Team 1 +1", Qt::Key_F6},      {"Team 1 \u22121", Qt::Key_F7},
     {"Team 2 +1", Qt::Key_F8},   {"Team 2 \u22121", Qt::Key_F9},
@@ -228,6 +241,8 @@ void CKelvoDlg::BuildWindowMenu() {
     QAction* log = m_windowMenu->addAction(QStringLiteral("Event log"));
     connect(log, &QAction::triggered, this, &CKelvoDlg::ShowEventLog);
   }
+  QAction* keys = m_windowMenu->addAction(QStringLiteral("Keys\u2026"));
+  connect(keys, &QAction::triggered, this, &CKelvoDlg::OnKeys);
   m_windowMenu->addSeparator();
   for (QAction* action : m_keyActions) m_windowMenu->addAction(action);
   m_windowMenu->addAction(m_undoAction);
@@ -269,14 +284,70 @@ void CKelvoDlg::BuildKeyActions() {
   m_undoStack = new QUndoStack(this);
   m_undoStack->setUndoLimit(kUndoLimit);
   m_undoAction = m_undoStack->createUndoAction(this, QStringLiteral("Undo"));
-  m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  m_undoAction->setShortcut(kUndoKey);
   m_redoAction = m_undoStack->createRedoAction(this, QStringLiteral("Redo"));
-  m_redoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+  m_redoAction->setShortcut(kRedoKey);
   for (QAction* action : {m_undoAction, m_redoAction}) {
     action->setShortcutContext(Qt::WindowShortcut);
     addAction(action);
   }
   for (QLineEdit* field : findChildren<QLineEdit*>()) field->installEventFilter(this);
+  LoadKeys();
+}
+
+std::vector<CKelvoDlg::RemappableKey> CKelvoDlg::RemappableKeys() const {
+  std::vector<RemappableKey> keys;
+  for (int index = 0; index < kKeyActionCount; ++index)
+    keys.push_back({m_keyActions[index], DefaultKey(static_cast<KeyAction>(index))});
+  keys.push_back({m_undoAction, kUndoKey});
+  keys.push_back({m_redoAction, kRedoKey});
+  return keys;
+}
+
+void CKelvoDlg::LoadKeys() {
+  const QSettings store = OpenKeyStore();
+  const std::vector<RemappableKey> keys = RemappableKeys();
+  for (std::size_t index = 0; index < keys.size(); ++index) {
+    const QVariant value = store.value(QString::fromLatin1(kKeySettingNames[index]));
+    if (value.metaType().id() == QMetaType::QString)
+      keys[index].action->setShortcut(
+          QKeySequence::fromString(value.toString(), QKeySequence::PortableText));
+  }
+}
+
+void CKelvoDlg::OnKeys() {
+  const std::vector<RemappableKey> keys = RemappableKeys();
+  std::vector<KeysDialog::Row> rows;
+  for (const RemappableKey& key : keys) {
+    // Undo and redo show their plain names, not the step they would take.
+    QString name = key.action == m_undoAction   ? QStringLiteral("Undo")
+                   : key.action == m_redoAction ? QStringLiteral("Redo")
+                                                : key.action->text();
+    rows.push_back({name, key.action->shortcut(), key.defaultKey});
+  }
+  const std::vector<QKeySequence> reserved = {QKeySequence(Qt::Key_F2),
+                                              QKeySequence(Qt::ALT | Qt::Key_Space),
+                                              QKeySequence(Qt::ALT | Qt::Key_F4)};
+  KeysDialog dialog(rows, reserved, this);
+  if (dialog.exec() != QDialog::Accepted || m_ending) return;
+  const std::vector<QKeySequence> chosen = dialog.Keys();
+  QSettings store = OpenKeyStore();
+  for (std::size_t index = 0; index < keys.size(); ++index) {
+    keys[index].action->setShortcut(chosen[index]);
+    store.setValue(QString::fromLatin1(kKeySettingNames[index]),
+                   chosen[index].toString(QKeySequence::PortableText));
+  }
+  store.sync();
+  ShowKeyTips();
+}
+
+void CKelvoDlg::ShowKeyTips() {
+  for (int index = 0; index < 4; ++index) {
+    const QAction* key = m_keyActions[static_cast<int>(kScoreButtons[index].action)];
+    const QString keyText = key->shortcut().toString(QKeySequence::NativeText);
+    m_scoreButtons[index]->setToolTip(
+        keyText.isEmpty() ? key->text() : QStringLiteral("%1 (%2)").arg(key->text(), keyText));
+  }
 }
 
 void CKelvoDlg::CreateScoreButtons() {
@@ -289,14 +360,12 @@ void CKelvoDlg::CreateScoreButtons() {
     button->setFocusPolicy(Qt::NoFocus);
     button->setAutoDefault(false);
     button->setAccessibleName(QString::fromLatin1(info.name));
-    QAction* key = m_keyActions[static_cast<int>(info.action)];
-    button->setToolTip(QStringLiteral("%1 (%2)").arg(
-        key->text(), key->shortcut().toString(QKeySequence::NativeText)));
     connect(button, &QPushButton::clicked, this,
             [this, action = info.action] { RunKeyAction(action); });
     button->show();
     m_scoreButtons[index] = button;
   }
+  ShowKeyTips();
 }
 
 void CKelvoDlg::RunKeyAction(KeyAction action) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ddx/my_dialog.h"
 #include "match/match_clock.h"
@@ -93,6 +94,19 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
  private:
   void BuildWindowMenu();
   void BuildKeyActions();
+  // The keys the operator can choose, with their defaults, in the order the
+  // user's settings keep them.
+  struct RemappableKey {
+    QAction* action;
+    QKeySequence defaultKey;
+  };
+  std::vector<RemappableKey> RemappableKeys() const;
+  // The keys from the user's settings, where chosen there.
+  void LoadKeys();
+  // The window menu's "Keys…": the operator's choice of keys, kept.
+  void OnKeys();
+  // The score buttons' tips name their keys.
+  void ShowKeyTips();
   // The small "+" and "−" buttons beside the score fields.
   void CreateScoreButtons();
   void RunKeyAction(KeyAction action);

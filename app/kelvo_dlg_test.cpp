@@ -4,12 +4,16 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -20,6 +24,7 @@
 #include "app/app_test_support.h"
 #include "app/dialog_resources.h"
 #include "app/kelvo_records.h"
+#include "app/keys_dialog.h"
 #include "app/tick_schedule.h"
 #include "match/match_file.h"
 #include "panel/panel_link.h"
@@ -35,6 +40,9 @@ class KelvoDlgTest : public ::testing::Test {
   // Creates the records and the main dialog in the working folder, as the
   // program does at start, and shows the window.
   void StartDialog() {
+    // The chosen keys live in the user's settings: here, in the test's folder.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       QString::fromStdString(m_folder.Path()));
     m_records = std::make_unique<KelvoRecords>(m_clock, 20ms);
     m_dialog = std::make_unique<CKelvoDlg>(*m_records);
     ASSERT_TRUE(m_dialog->Create());
@@ -806,6 +814,96 @@ TEST_F(KelvoDlgTest, WindowMenuShowsTheKeys) {
     ASSERT_TRUE(keys.count(text)) << text.toStdString();
     EXPECT_EQ(keys[text], key) << text.toStdString();
   }
+}
+
+// "Keys…" lets the operator choose each action's key: a key taken twice or
+// kept by the window is refused with a message, a choice works at once, shows
+// in the menu and the button's tip, and is there again at the next start;
+// "Restore defaults" brings the defaults back.
+TEST_F(KelvoDlgTest, KeysCanBeChosenAndAreKept) {
+  StartDialog();
+  QAction* keysItem = nullptr;
+  for (QAction* action : CKelvoDlgTestApi::WindowMenu(*m_dialog)->actions())
+    if (action->text() == QStringLiteral("Keys\u2026")) keysItem = action;
+  ASSERT_NE(keysItem, nullptr);
+
+  // Runs the keys dialog, lets `choose` work on it, and presses OK; the
+  // message boxes it shows are answered and their texts returned.
+  auto runDialog = [&](const std::function<void(KeysDialog*)>& choose, bool cancelAfter) {
+    std::vector<QString> refusals;
+    MessageBoxAnswerer boxes(
+        [&](QMessageBox* box) {
+          refusals.push_back(box->text());
+          box->button(QMessageBox::Ok)->click();
+        },
+        MessageBoxAnswerer::Which::EveryBox);
+    bool ran = false;
+    QTimer::singleShot(0, m_dialog.get(), [&] {
+      auto* dialog = qobject_cast<KeysDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      ran = true;
+      choose(dialog);
+      dialog->accept();
+      // A refusal's box has been answered inside accept(); the dialog stays.
+      if (dialog->isVisible() && cancelAfter) dialog->reject();
+    });
+    keysItem->trigger();
+    EXPECT_TRUE(ran);
+    return refusals;
+  };
+
+  struct Refused {
+    int row;
+    QKeySequence key;
+    const char* message;
+  };
+  const Refused refused[] = {
+      {3, QKeySequence(Qt::Key_F6), "F6 is the key of both \"Team 1 +1\" and \"Team 2 +1\"."},
+      {0, QKeySequence(Qt::Key_F2), "F2 is kept for another command of the window."},
+  };
+  for (const Refused& r : refused) {
+    const auto refusals =
+        runDialog([&](KeysDialog* d) { d->Editor(r.row)->setKeySequence(r.key); }, true);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0], QString::fromUtf8(r.message));
+  }
+
+  // Team 1 +1 on F10.
+  EXPECT_TRUE(
+      runDialog([](KeysDialog* d) { d->Editor(1)->setKeySequence(QKeySequence(Qt::Key_F10)); },
+                false)
+          .empty());
+  m_dialog->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_dialog.get()));
+  Control<QWidget>(kTeam1)->setFocus();
+  QTest::keyClick(Control<QWidget>(kTeam1), Qt::Key_F6);
+  EXPECT_EQ(Value(m_records->match.score1), 0);
+  QTest::keyClick(Control<QWidget>(kTeam1), Qt::Key_F10);
+  EXPECT_EQ(Value(m_records->match.score1), 1);
+  EXPECT_EQ(CKelvoDlgTestApi::ScoreButton(*m_dialog, 1)->toolTip(),
+            QStringLiteral("Team 1 +1 (F10)"));
+
+  // Kept for the next start.
+  StopDialog();
+  StartDialog();
+  std::map<QString, QKeySequence> keys;
+  for (QAction* action : CKelvoDlgTestApi::WindowMenu(*m_dialog)->actions())
+    keys[action->text()] = action->shortcut();
+  EXPECT_EQ(keys[QStringLiteral("Team 1 +1")], QKeySequence(Qt::Key_F10));
+  for (QAction* action : CKelvoDlgTestApi::WindowMenu(*m_dialog)->actions())
+    if (action->text() == QStringLiteral("Keys\u2026")) keysItem = action;
+
+  EXPECT_TRUE(runDialog(
+                  [](KeysDialog* d) {
+                    for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
+                      if (b->text() == QStringLiteral("Restore defaults")) b->click();
+                  },
+                  false)
+                  .empty());
+  keys.clear();
+  for (QAction* action : CKelvoDlgTestApi::WindowMenu(*m_dialog)->actions())
+    keys[action->text()] = action->shortcut();
+  EXPECT_EQ(keys[QStringLiteral("Team 1 +1")], QKeySequence(Qt::Key_F6));
 }
 
 // A team name from a damaged file without a terminator shows at most its 50
