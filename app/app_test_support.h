@@ -29,6 +29,14 @@ class CKelvoDlgTestApi {
   static int LinkIconId(const CKelvoDlg& dialog) { return dialog.m_linkIconId; }
   // The status icon's tooltip text as last built.
   static const std::string& StatusText(const CKelvoDlg& dialog) { return dialog.m_statusText; }
+  static QAction* UndoAction(const CKelvoDlg& dialog) { return dialog.m_undoAction; }
+  static QAction* RedoAction(const CKelvoDlg& dialog) { return dialog.m_redoAction; }
+  // One display tick, as the timer runs it.
+  static void Tick(CKelvoDlg& dialog) { dialog.RunDisplayTick(); }
+  // The score buttons: team 1 "−", "+", team 2 "−", "+".
+  static QPushButton* ScoreButton(const CKelvoDlg& dialog, int index) {
+    return dialog.m_scoreButtons[index];
+  }
 };
 
 namespace app_test {

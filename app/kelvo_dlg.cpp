@@ -5,22 +5,30 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSettings>
 #include <QShortcut>
 #include <QStringList>
 #include <QToolTip>
+#include <QUndoCommand>
+#include <QUndoStack>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 
 #include "app/accessible_names.h"
 #include "app/cfg_dlg.h"
 #include "app/dialog_resources.h"
 #include "app/event_log_window.h"
 #include "app/kelvo_records.h"
+#include "app/keys_dialog.h"
 #include "app/match_safety.h"
 #include "app/recovery_prompt.h"
 #include "app/tick_schedule.h"
@@ -47,6 +55,50 @@ constexpr int kToolTipAutoPopMs = 20000;
 constexpr int kStatusIconSize = 32;
 // The large clock's character height in pixels.
 constexpr int kClockCellHeight = 40;
+
+// The score fields take any 32-bit number; a key stops at the largest and at 0,
+// so a slip never puts a negative score on the board.
+constexpr int32_t kMaxScore = std::numeric_limits<int32_t>::max();
+
+// Enough for a whole match of slips; each step is a few dozen bytes.
+constexpr int kUndoLimit = 1000;
+
+// The key actions' menu texts and default keys, by CKelvoDlg::KeyAction.
+struct KeyActionInfo {
+  const char* text;
+  QKeyCombination key;
+};
+// The names the user's settings keep the keys under: the key actions' in
+// KeyAction order, then undo and redo.
+const char* const kKeySettingNames[] = {"startPause", "score1Up", "score1Down", "score2Up",
+                                        "score2Down", "undo",     "redo"};
+const QKeySequence kUndoKey(Qt::CTRL | Qt::Key_Z);
+const QKeySequence kRedoKey(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+
+QSettings OpenKeyStore() {
+  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kelvo"),
+                   QStringLiteral("keys"));
+}
+const KeyActionInfo kKeyActionInfo[CKelvoDlg::kKeyActionCount] = {
+    {"Start/Pause", Qt::Key_F5}, {"Team 1 +1", Qt::Key_F6},      {"Team 1 \u22121", Qt::Key_F7},
+    {"Team 2 +1", Qt::Key_F8},   {"Team 2 \u22121", Qt::Key_F9},
+};
+
+// The score buttons' places in dialog units, inside the Score frame beside
+// the score fields, where the template leaves room: "−" and "+" left of score
+// 1, and again right of score 2.
+struct ScoreButtonInfo {
+  CKelvoDlg::KeyAction action;
+  const char* text;
+  const char* name;
+  QRect units;
+};
+const ScoreButtonInfo kScoreButtons[] = {
+    {CKelvoDlg::KeyAction::Score1Down, "\u2212", "Team 1 score down", QRect(70, 110, 14, 14)},
+    {CKelvoDlg::KeyAction::Score1Up, "+", "Team 1 score up", QRect(85, 110, 14, 14)},
+    {CKelvoDlg::KeyAction::Score2Down, "\u2212", "Team 2 score down", QRect(207, 110, 14, 14)},
+    {CKelvoDlg::KeyAction::Score2Up, "+", "Team 2 score up", QRect(222, 110, 14, 14)},
+};
 
 // A field of a packed record as the engine wants it. The engine reads and
 // writes bound variables with memcpy, never through the typed pointer, so
@@ -83,6 +135,33 @@ CKelvoDlg::CKelvoDlg(KelvoRecords& records, QWidget* parent)
   InitKelvoIcons();
   m_appIcon = LoadIconResource(kAppIcon);
 }
+
+// One undoable step. It has already been carried out when it is pushed, so
+// the stack's first redo does nothing.
+class CKelvoDlg::MatchCommand final : public QUndoCommand {
+ public:
+  MatchCommand(CKelvoDlg& dialog, const QString& text, UndoPart part, const MatchPoint& before,
+               const MatchPoint& after)
+      : QUndoCommand(text), m_dialog(dialog), m_part(part), m_before(before), m_after(after) {}
+
+  void undo() override {
+    m_dialog.RestorePoint(m_before, m_part, QStringLiteral("Undo ") + text());
+  }
+  void redo() override {
+    if (m_done) {
+      m_dialog.RestorePoint(m_after, m_part, QStringLiteral("Redo ") + text());
+      return;
+    }
+    m_done = true;
+  }
+
+ private:
+  CKelvoDlg& m_dialog;
+  const UndoPart m_part;
+  const MatchPoint m_before;
+  const MatchPoint m_after;
+  bool m_done = false;
+};
 
 CKelvoDlg::~CKelvoDlg() = default;
 
@@ -127,10 +206,14 @@ bool CKelvoDlg::OnInitDialog() {
   LoadMatchState(m_records.match);
   ApplyRecovery();
   if (m_safety) m_safety->TakeLogged(m_records.match);
+  BuildKeyActions();
   BuildWindowMenu();
+  CreateScoreButtons();
   CreateClockFont();
   RegisterBindings();
   Exchange(DdxSave::kToControls, 0);
+  m_committedScores[0] = m_records.match.score1;
+  m_committedScores[1] = m_records.match.score2;
   UpdateEnabling();
   JournalState();
   LoadPanelConfig(m_records.config);
@@ -158,6 +241,12 @@ void CKelvoDlg::BuildWindowMenu() {
     QAction* log = m_windowMenu->addAction(QStringLiteral("Event log"));
     connect(log, &QAction::triggered, this, &CKelvoDlg::ShowEventLog);
   }
+  QAction* keys = m_windowMenu->addAction(QStringLiteral("Keys\u2026"));
+  connect(keys, &QAction::triggered, this, &CKelvoDlg::OnKeys);
+  m_windowMenu->addSeparator();
+  for (QAction* action : m_keyActions) m_windowMenu->addAction(action);
+  m_windowMenu->addAction(m_undoAction);
+  m_windowMenu->addAction(m_redoAction);
   m_windowMenu->addSeparator();
   // The action belongs to the window too, so its shortcut works while the menu
   // is closed; the menu shows the shortcut beside the text.
@@ -174,6 +263,231 @@ void CKelvoDlg::BuildWindowMenu() {
   // Without a window manager nobody else turns Alt+F4 into a close.
   auto* closeKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
   connect(closeKey, &QShortcut::activated, this, [this] { OnSysCommand(kScClose); });
+}
+
+QKeySequence CKelvoDlg::DefaultKey(KeyAction action) {
+  return QKeySequence(kKeyActionInfo[static_cast<int>(action)].key);
+}
+
+void CKelvoDlg::BuildKeyActions() {
+  for (int index = 0; index < kKeyActionCount; ++index) {
+    const auto action = static_cast<KeyAction>(index);
+    auto* key = new QAction(QString::fromUtf8(kKeyActionInfo[index].text), this);
+    key->setShortcut(DefaultKey(action));
+    // The window's, so the key works wherever the focus is; the fields'
+    // filter keeps a field from taking a key it would otherwise use itself.
+    key->setShortcutContext(Qt::WindowShortcut);
+    addAction(key);
+    connect(key, &QAction::triggered, this, [this, action] { RunKeyAction(action); });
+    m_keyActions[index] = key;
+  }
+  m_undoStack = new QUndoStack(this);
+  m_undoStack->setUndoLimit(kUndoLimit);
+  m_undoAction = m_undoStack->createUndoAction(this, QStringLiteral("Undo"));
+  m_undoAction->setShortcut(kUndoKey);
+  m_redoAction = m_undoStack->createRedoAction(this, QStringLiteral("Redo"));
+  m_redoAction->setShortcut(kRedoKey);
+  for (QAction* action : {m_undoAction, m_redoAction}) {
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+  }
+  for (QLineEdit* field : findChildren<QLineEdit*>()) field->installEventFilter(this);
+  LoadKeys();
+}
+
+std::vector<CKelvoDlg::RemappableKey> CKelvoDlg::RemappableKeys() const {
+  std::vector<RemappableKey> keys;
+  for (int index = 0; index < kKeyActionCount; ++index)
+    keys.push_back({m_keyActions[index], DefaultKey(static_cast<KeyAction>(index))});
+  keys.push_back({m_undoAction, kUndoKey});
+  keys.push_back({m_redoAction, kRedoKey});
+  return keys;
+}
+
+void CKelvoDlg::LoadKeys() {
+  const QSettings store = OpenKeyStore();
+  const std::vector<RemappableKey> keys = RemappableKeys();
+  for (std::size_t index = 0; index < keys.size(); ++index) {
+    const QVariant value = store.value(QString::fromLatin1(kKeySettingNames[index]));
+    if (value.metaType().id() == QMetaType::QString)
+      keys[index].action->setShortcut(
+          QKeySequence::fromString(value.toString(), QKeySequence::PortableText));
+  }
+}
+
+void CKelvoDlg::OnKeys() {
+  const std::vector<RemappableKey> keys = RemappableKeys();
+  std::vector<KeysDialog::Row> rows;
+  for (const RemappableKey& key : keys) {
+    // Undo and redo show their plain names, not the step they would take.
+    QString name = key.action == m_undoAction   ? QStringLiteral("Undo")
+                   : key.action == m_redoAction ? QStringLiteral("Redo")
+                                                : key.action->text();
+    rows.push_back({name, key.action->shortcut(), key.defaultKey});
+  }
+  const std::vector<QKeySequence> reserved = {QKeySequence(Qt::Key_F2),
+                                              QKeySequence(Qt::ALT | Qt::Key_Space),
+                                              QKeySequence(Qt::ALT | Qt::Key_F4)};
+  KeysDialog dialog(rows, reserved, this);
+  if (dialog.exec() != QDialog::Accepted || m_ending) return;
+  const std::vector<QKeySequence> chosen = dialog.Keys();
+  QSettings store = OpenKeyStore();
+  for (std::size_t index = 0; index < keys.size(); ++index) {
+    keys[index].action->setShortcut(chosen[index]);
+    store.setValue(QString::fromLatin1(kKeySettingNames[index]),
+                   chosen[index].toString(QKeySequence::PortableText));
+  }
+  store.sync();
+  ShowKeyTips();
+}
+
+void CKelvoDlg::ShowKeyTips() {
+  for (int index = 0; index < 4; ++index) {
+    const QAction* key = m_keyActions[static_cast<int>(kScoreButtons[index].action)];
+    const QString keyText = key->shortcut().toString(QKeySequence::NativeText);
+    m_scoreButtons[index]->setToolTip(
+        keyText.isEmpty() ? key->text() : QStringLiteral("%1 (%2)").arg(key->text(), keyText));
+  }
+}
+
+void CKelvoDlg::CreateScoreButtons() {
+  for (int index = 0; index < 4; ++index) {
+    const ScoreButtonInfo& info = kScoreButtons[index];
+    auto* button = new QPushButton(QString::fromUtf8(info.text), this);
+    button->setGeometry(DialogUnitsToPixels(info.units));
+    // Not a tab stop and never focused: a click leaves the focus where it was,
+    // so the operator's typing goes on where it went before.
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoDefault(false);
+    button->setAccessibleName(QString::fromLatin1(info.name));
+    connect(button, &QPushButton::clicked, this,
+            [this, action = info.action] { RunKeyAction(action); });
+    button->show();
+    m_scoreButtons[index] = button;
+  }
+  ShowKeyTips();
+}
+
+void CKelvoDlg::RunKeyAction(KeyAction action) {
+  switch (action) {
+    case KeyAction::StartPause:
+      ToggleClock();
+      break;
+    case KeyAction::Score1Up:
+      StepScore(1, 1);
+      break;
+    case KeyAction::Score1Down:
+      StepScore(1, -1);
+      break;
+    case KeyAction::Score2Up:
+      StepScore(2, 1);
+      break;
+    case KeyAction::Score2Down:
+      StepScore(2, -1);
+      break;
+  }
+}
+
+void CKelvoDlg::ToggleClock() {
+  // The button's own click: the same command, focus moves and sends.
+  for (int id : {kStart, kPause}) {
+    auto* button = ControlAs<QPushButton>(id);
+    if (button != nullptr && button->isEnabled()) {
+      button->click();
+      return;
+    }
+  }
+}
+
+void CKelvoDlg::StepScore(int team, int delta) {
+  const int id = team == 1 ? kScore1 : kScore2;
+  if (QWidget* field = Control(id); field == nullptr || !field->isEnabled()) return;
+  MatchState& m = m_records.match;
+  const int32_t score = team == 1 ? m.score1 : m.score2;
+  if (delta > 0 ? score >= kMaxScore : score <= 0) return;
+  const int32_t next = score + delta;
+  const MatchPoint before = CapturePoint();
+  if (team == 1)
+    m.score1 = next;
+  else
+    m.score2 = next;
+  // The engine shows the variable in its field and runs the change hook, as
+  // a typed score does; the panels get it now rather than with the next tick.
+  Exchange(DdxSave::kToControls, id);
+  m_records.link.BroadcastState();
+  JournalState();
+  LogEdits();
+  const KeyAction action = team == 1 ? (delta > 0 ? KeyAction::Score1Up : KeyAction::Score1Down)
+                                     : (delta > 0 ? KeyAction::Score2Up : KeyAction::Score2Down);
+  RecordCommand(m_keyActions[static_cast<int>(action)]->text(),
+                team == 1 ? UndoPart::Score1 : UndoPart::Score2, before);
+}
+
+CKelvoDlg::MatchPoint CKelvoDlg::CapturePoint() const {
+  const MatchState& m = m_records.match;
+  MatchPoint point;
+  point.runFlag = m.runFlag;
+  point.elapsedSeconds = m.elapsedSeconds;
+  point.startTime = m.startTime;
+  point.clockStart = m_records.clockStart;
+  // A score typed but not yet left counts as it stood before the typing.
+  point.scores[0] = m_committedScores[0];
+  point.scores[1] = m_committedScores[1];
+  return point;
+}
+
+void CKelvoDlg::RecordCommand(const QString& text, UndoPart part, const MatchPoint& before) {
+  m_committedScores[0] = m_records.match.score1;
+  m_committedScores[1] = m_records.match.score2;
+  m_undoStack->push(new MatchCommand(*this, text, part, before, CapturePoint()));
+}
+
+void CKelvoDlg::CommitTypedScore(int team) {
+  if (m_restoring) return;
+  const int32_t score = team == 1 ? m_records.match.score1 : m_records.match.score2;
+  if (score == m_committedScores[team - 1]) return;
+  const MatchPoint before = CapturePoint();
+  RecordCommand(QStringLiteral("Score %1").arg(team),
+                team == 1 ? UndoPart::Score1 : UndoPart::Score2, before);
+}
+
+void CKelvoDlg::RestorePoint(const MatchPoint& point, UndoPart part, const QString& logText) {
+  MatchState& m = m_records.match;
+  const QScopedValueRollback<bool> restoring(m_restoring, true);
+  if (part == UndoPart::Clock) {
+    m.runFlag = point.runFlag;
+    m.elapsedSeconds = point.elapsedSeconds;
+    m.startTime = point.startTime;
+    m_records.clockStart = point.clockStart;
+    // A clock brought back running shows the true match time at once, not
+    // the time it had when the command was given.
+    DisplayTick(m, m_records.clockStart, m_records.clock);
+    ShowClockTexts();
+    UpdateEnabling();
+  } else {
+    const int team = part == UndoPart::Score1 ? 1 : 2;
+    const int32_t score = point.scores[team - 1];
+    if (team == 1)
+      m.score1 = score;
+    else
+      m.score2 = score;
+    m_committedScores[team - 1] = score;
+    Exchange(DdxSave::kToControls, team == 1 ? kScore1 : kScore2);
+  }
+  m_records.link.BroadcastState();
+  JournalState();
+  if (part == UndoPart::Clock) {
+    LogClockCommand(logText.toLatin1().constData());
+  } else {
+    LogEdits();
+  }
+}
+
+void CKelvoDlg::LogEdits() {
+  if (!m_safety) return;
+  const QWidget* focused = focusWidget();
+  const int editingTeam = focused == Control(kTeam1) ? 1 : focused == Control(kTeam2) ? 2 : 0;
+  m_safety->LogEdits(m_records.match, editingTeam);
 }
 
 void CKelvoDlg::CreateClockFont() {
@@ -254,6 +568,8 @@ bool CKelvoDlg::OnCommand(int id, int code, QWidget* control) {
   // The engine sees every notification first, so a handler finds the bound
   // variables already up to date.
   const bool handled = MyCDialog::OnCommand(id, code, control);
+  if (code == EN_KILLFOCUS && (id == kScore1 || id == kScore2))
+    CommitTypedScore(id == kScore1 ? 1 : 2);
   if (control == nullptr || code != BN_CLICKED) return handled;
   switch (id) {
     case kStart:
@@ -274,6 +590,7 @@ bool CKelvoDlg::OnCommand(int id, int code, QWidget* control) {
 }
 
 void CKelvoDlg::OnStart() {
+  const MatchPoint before = CapturePoint();
   StartClock(m_records.match, m_records.clockStart, m_records.clock);
   // The panels get the started state twice, before and after the buttons
   // change, as they always have; a panel may rely on the repeat.
@@ -282,24 +599,29 @@ void CKelvoDlg::OnStart() {
   m_records.link.BroadcastState();
   JournalState();
   LogClockCommand("Start");
+  RecordCommand(QStringLiteral("Start"), UndoPart::Clock, before);
 }
 
 void CKelvoDlg::OnPause() {
+  const MatchPoint before = CapturePoint();
   PauseClock(m_records.match);
   UpdateEnabling();
   m_records.link.BroadcastState();
   JournalState();
   LogClockCommand("Pause");
+  RecordCommand(QStringLiteral("Pause"), UndoPart::Clock, before);
 }
 
 void CKelvoDlg::OnReset() {
   if (ShowMessageBox(this, QStringLiteral("Reset Kelvo ?"), kCaption, MessageButtons::OkCancel,
                      MessageIcon::Warning) != IDOK)
     return;
+  const MatchPoint before = CapturePoint();
   ResetClock(m_records.match);
   m_records.link.BroadcastState();
   JournalState();
   LogClockCommand("Reset");
+  RecordCommand(QStringLiteral("Reset"), UndoPart::Clock, before);
   // The clock stays stopped; Start is the operator's next command.
   FocusControl(kStart);
 }
@@ -311,10 +633,12 @@ void CKelvoDlg::OnSet() {
   if (ShowMessageBox(this, question, kCaption, MessageButtons::OkCancel, MessageIcon::Warning) !=
       IDOK)
     return;
+  const MatchPoint before = CapturePoint();
   SetClock(m_records.match, m_hours, m_minutes, m_seconds);
   m_records.link.BroadcastState();
   JournalState();
   LogClockCommand("Set");
+  RecordCommand(QStringLiteral("Set"), UndoPart::Clock, before);
   FocusControl(kStart);
 }
 
@@ -448,17 +772,20 @@ void CKelvoDlg::OnTimer(int id) {
 void CKelvoDlg::RunDisplayTick() {
   MatchState& m = m_records.match;
   DisplayTick(m, m_records.clockStart, m_records.clock);
-  const ClockTexts texts = FormatClockTexts(m.elapsedSeconds, m.timeFormat);
-  m_smallClock->setText(QString::fromStdString(texts.small));
-  if (texts.large) m_largeClock->setText(QString::fromStdString(*texts.large));
+  ShowClockTexts();
   m_records.link.BroadcastState();
   if (m_safety) {
     JournalState();
-    const QWidget* focused = focusWidget();
-    const int editingTeam = focused == Control(kTeam1) ? 1 : focused == Control(kTeam2) ? 2 : 0;
-    m_safety->LogEdits(m, editingTeam);
+    LogEdits();
     m_safety->LogSockets(m_records.link, m_records.config);
   }
+}
+
+void CKelvoDlg::ShowClockTexts() {
+  const MatchState& m = m_records.match;
+  const ClockTexts texts = FormatClockTexts(m.elapsedSeconds, m.timeFormat);
+  m_smallClock->setText(QString::fromStdString(texts.small));
+  if (texts.large) m_largeClock->setText(QString::fromStdString(*texts.large));
 }
 
 void CKelvoDlg::RunLinkTick() { m_records.link.UpdateLinkStatus(*this); }
@@ -519,5 +846,22 @@ bool CKelvoDlg::eventFilter(QObject* watched, QEvent* e) {
     ShowStatusTip(static_cast<QHelpEvent*>(e)->globalPos());
     return true;
   }
+  if ((e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) &&
+      IsWindowKey(*static_cast<QKeyEvent*>(e))) {
+    // Left unaccepted, the override hands the key to the window's action
+    // instead of the field (a line edit claims Ctrl+Z for its own undo); the
+    // key press that follows when the action is disabled (nothing to undo)
+    // must not reach the field either.
+    e->ignore();
+    return true;
+  }
   return MyCDialog::eventFilter(watched, e);
+}
+
+bool CKelvoDlg::IsWindowKey(const QKeyEvent& key) const {
+  const QKeySequence pressed(key.keyCombination());
+  for (const QAction* action : actions()) {
+    if (!action->shortcut().isEmpty() && action->shortcut() == pressed) return true;
+  }
+  return false;
 }

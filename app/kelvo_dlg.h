@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QKeySequence>
 #include <QPixmap>
 #include <QString>
 #include <cstdint>
@@ -8,8 +9,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ddx/my_dialog.h"
+#include "match/match_clock.h"
+#include "match/match_state.h"
 #include "panel/link_status_view.h"
 
 class KelvoRecords;
@@ -23,6 +27,9 @@ int ClockFontPixelSize(QFont font, int cellHeight);
 class QLabel;
 class QMenu;
 class QAction;
+class QPushButton;
+class QKeyEvent;
+class QUndoStack;
 
 // The operator's window, and for the whole run the program itself: the match
 // clock with Start, Pause, Reset and Set, the time format, the team names and
@@ -65,6 +72,12 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   int32_t Minutes() const { return m_minutes; }
   int32_t Seconds() const { return m_seconds; }
 
+  // The match-day keys, each a window action that works with the focus in any
+  // field; the order is that of the window menu.
+  enum class KeyAction { StartPause, Score1Up, Score1Down, Score2Up, Score2Down };
+  static constexpr int kKeyActionCount = 5;
+  static QKeySequence DefaultKey(KeyAction action);
+
   static constexpr int kScMinimize = 0xF020;
   static constexpr int kScClose = 0xF060;
 
@@ -80,6 +93,32 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
 
  private:
   void BuildWindowMenu();
+  void BuildKeyActions();
+  // The keys the operator can choose, with their defaults, in the order the
+  // user's settings keep them.
+  struct RemappableKey {
+    QAction* action;
+    QKeySequence defaultKey;
+  };
+  std::vector<RemappableKey> RemappableKeys() const;
+  // The keys from the user's settings, where chosen there.
+  void LoadKeys();
+  // The window menu's "Keys…": the operator's choice of keys, kept.
+  void OnKeys();
+  // The score buttons' tips name their keys.
+  void ShowKeyTips();
+  // The small "+" and "−" buttons beside the score fields.
+  void CreateScoreButtons();
+  void RunKeyAction(KeyAction action);
+  // Starts or pauses the clock as the enabled one of the two buttons does.
+  void ToggleClock();
+  // A score one up or down, within what the field accepts, shown in the field
+  // and sent at once.
+  void StepScore(int team, int delta);
+  // Logs score, name and format changes against the ones logged last.
+  void LogEdits();
+  // Whether `key` is the shortcut of one of the window's actions.
+  bool IsWindowKey(const QKeyEvent& key) const;
   void CreateClockFont();
   void RegisterBindings();
   void UpdateEnabling();
@@ -99,6 +138,26 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   void JournalState();
   void LogClockCommand(const char* command);
   void MatchStateSaved(bool ok, int errorNumber);
+  // What an undoable command changes: the clock's part of the match state
+  // with its exact start, and the scores.
+  struct MatchPoint {
+    int32_t runFlag = 0;
+    int64_t elapsedSeconds = 0;
+    LocalTime startTime{};
+    StartCount clockStart;
+    int32_t scores[2] = {};
+  };
+  enum class UndoPart { Clock, Score1, Score2 };
+  class MatchCommand;
+  MatchPoint CapturePoint() const;
+  // Puts a command on the undo stack once it has been carried out.
+  void RecordCommand(const QString& text, UndoPart part, const MatchPoint& before);
+  // Puts back the part of the match an undo or redo concerns, shows it and
+  // sends it at once.
+  void RestorePoint(const MatchPoint& point, UndoPart part, const QString& logText);
+  // A typed score becomes an undoable step once its field is left.
+  void CommitTypedScore(int team);
+  void ShowClockTexts();
   void OnStart();
   void OnPause();
   void OnReset();
@@ -121,6 +180,19 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   int32_t m_minutes = 0;
   int32_t m_seconds = 0;
   QMenu* m_windowMenu = nullptr;  // child of this window
+  // The key actions, by KeyAction; children of this window.
+  QAction* m_keyActions[kKeyActionCount] = {};
+  QUndoStack* m_undoStack = nullptr;  // child of this window
+  QAction* m_undoAction = nullptr;    // children of this window
+  QAction* m_redoAction = nullptr;
+  // The scores as the undo stack last took them; a typed score differs until
+  // its field is left.
+  int32_t m_committedScores[2] = {};
+  // Set while an undo or redo puts a step back: the focus moves it causes
+  // must not push a step of their own.
+  bool m_restoring = false;
+  // The score buttons: team 1 "+", "−", team 2 "+", "−"; children of this window.
+  QPushButton* m_scoreButtons[4] = {};
   // The status icon last set for the link level (the template's until the
   // level first changes).
   int m_linkIconId;

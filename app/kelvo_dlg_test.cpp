@@ -4,12 +4,18 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
+#include <functional>
+#include <limits>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -18,6 +24,7 @@
 #include "app/app_test_support.h"
 #include "app/dialog_resources.h"
 #include "app/kelvo_records.h"
+#include "app/keys_dialog.h"
 #include "app/tick_schedule.h"
 #include "match/match_file.h"
 #include "panel/panel_link.h"
@@ -33,6 +40,9 @@ class KelvoDlgTest : public ::testing::Test {
   // Creates the records and the main dialog in the working folder, as the
   // program does at start, and shows the window.
   void StartDialog() {
+    // The chosen keys live in the user's settings: here, in the test's folder.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       QString::fromStdString(m_folder.Path()));
     m_records = std::make_unique<KelvoRecords>(m_clock, 20ms);
     m_dialog = std::make_unique<CKelvoDlg>(*m_records);
     ASSERT_TRUE(m_dialog->Create());
@@ -66,6 +76,12 @@ class KelvoDlgTest : public ::testing::Test {
   template <typename T>
   T* Control(int id) {
     return m_dialog->ControlAs<T>(id);
+  }
+
+  // Where a key goes: the focus widget, or the window when nothing has the focus.
+  QWidget* KeyTarget() {
+    QWidget* focused = QApplication::focusWidget();
+    return focused != nullptr ? focused : m_dialog.get();
   }
 
   QString Text(int id) { return Control<QWidget>(id)->property("text").toString(); }
@@ -562,6 +578,332 @@ TEST_F(KelvoDlgTest, TerminationRequestEndsBehindAPrompt) {
   MatchState saved{};
   LoadMatchState(saved);
   EXPECT_EQ(Value(saved.elapsedSeconds), 300);
+}
+
+// Each match-day key acts with the focus in any kind of field and never types
+// into it: a name, a score, a time entry, the format list and a button.
+TEST_F(KelvoDlgTest, KeysWorkWhereverTheFocusIs) {
+  StartDialog();
+  m_dialog->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_dialog.get()));
+  struct Key {
+    Qt::Key key;
+    int team;
+    int delta;
+  };
+  const Key scoreKeys[] = {{Qt::Key_F6, 1, 1},
+                           {Qt::Key_F8, 2, 1},
+                           {Qt::Key_F6, 1, 1},
+                           {Qt::Key_F7, 1, -1},
+                           {Qt::Key_F9, 2, -1}};
+  for (int fieldId : {kTeam1, kScore1, kScore2, kMinutes, kTimeFormat, kReset}) {
+    SCOPED_TRACE(fieldId);
+    QWidget* field = Control<QWidget>(fieldId);
+    field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    for (const Key& k : scoreKeys) {
+      const int32_t before = k.team == 1 ? m_records->match.score1 : m_records->match.score2;
+      const QString fieldText = Text(fieldId);
+      QTest::keyClick(field, k.key);
+      const int32_t after = k.team == 1 ? m_records->match.score1 : m_records->match.score2;
+      EXPECT_EQ(after, before + k.delta) << k.key;
+      EXPECT_EQ(Text(k.team == 1 ? kScore1 : kScore2), QString::number(after));
+      if (fieldId != kScore1 && fieldId != kScore2) {
+        EXPECT_EQ(Text(fieldId), fieldText);
+      }
+      EXPECT_EQ(QApplication::focusWidget(), field);
+    }
+    // F5 starts as the Start button does (the focus leaves a field that the
+    // running clock disables), and pauses again.
+    QTest::keyClick(field, Qt::Key_F5);
+    EXPECT_EQ(Value(m_records->match.runFlag), 1);
+    EXPECT_TRUE(Control<QWidget>(kPause)->isEnabled());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    EXPECT_EQ(Value(m_records->match.runFlag), 0);
+  }
+  EXPECT_EQ(Text(kTeam1), QString());
+  EXPECT_EQ(Text(kMinutes), QStringLiteral("0"));
+}
+
+// A score key or button goes no further than the field takes: no negative
+// score at 0, nothing past the largest number; the clock key does nothing
+// while its buttons are disabled.
+TEST_F(KelvoDlgTest, KeysStayWithinWhatTheControlsAccept) {
+  StartDialog();
+  m_dialog->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_dialog.get()));
+  Control<QWidget>(kTeam2)->setFocus();
+  struct Case {
+    int32_t score;
+    Qt::Key key;
+    int button;  // the score button doing the same
+    int32_t expected;
+  };
+  const int32_t max = std::numeric_limits<int32_t>::max();
+  const Case cases[] = {
+      {0, Qt::Key_F7, 0, 0},
+      {1, Qt::Key_F7, 0, 0},
+      {max, Qt::Key_F6, 1, max},
+      {max - 1, Qt::Key_F6, 1, max},
+  };
+  for (const Case& c : cases) {
+    for (bool byButton : {false, true}) {
+      m_records->match.score1 = c.score;
+      m_dialog->Exchange(DdxSave::kToControls, kScore1);
+      if (byButton)
+        QTest::mouseClick(CKelvoDlgTestApi::ScoreButton(*m_dialog, c.button), Qt::LeftButton);
+      else
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+      EXPECT_EQ(Value(m_records->match.score1), c.expected) << c.score << " " << byButton;
+      EXPECT_EQ(Text(kScore1), QString::number(c.expected));
+    }
+  }
+
+  m_dialog->EnableItem(kStart, false);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+  EXPECT_EQ(Value(m_records->match.runFlag), 0);
+}
+
+// The score buttons sit inside the Score frame beside the fields without
+// covering any control, never take the focus, name their key, and send the
+// new score at once.
+TEST_F(KelvoDlgTest, ScoreButtonsSendAtOnceAndLeaveTheFocus) {
+  TestPanelServer panel;
+  ConnectPanels({&panel});
+  StopPeriodicSend();
+  m_dialog->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_dialog.get()));
+  const QRect frame = m_dialog->DialogUnitsToPixels(QRect(5, 70, 295, 60));
+  for (int index = 0; index < 4; ++index) {
+    QPushButton* button = CKelvoDlgTestApi::ScoreButton(*m_dialog, index);
+    EXPECT_TRUE(frame.contains(button->geometry())) << index;
+    EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+    for (QWidget* control : m_dialog->WindowOrder()) {
+      if (!control->inherits("QGroupBox")) {
+        EXPECT_FALSE(control->geometry().intersects(button->geometry())) << index;
+      }
+    }
+  }
+  EXPECT_EQ(CKelvoDlgTestApi::ScoreButton(*m_dialog, 1)->toolTip(),
+            QStringLiteral("Team 1 +1 (F6)"));
+
+  SendMarker();
+  ASSERT_TRUE(WaitForPackets(panel, 1));
+  std::size_t seen = Packets(panel, 0).size();
+  auto* team = Control<QLineEdit>(kTeam1);
+  team->setFocus();
+  struct Click {
+    int button;
+    int32_t score1;
+    int32_t score2;
+  };
+  for (const Click& c : {Click{1, 1, 0}, Click{3, 1, 1}, Click{3, 1, 2}, Click{0, 0, 2}}) {
+    QTest::mouseClick(CKelvoDlgTestApi::ScoreButton(*m_dialog, c.button), Qt::LeftButton);
+    ASSERT_TRUE(WaitForPackets(panel, seen + 1));
+    const auto packets = Packets(panel, 0);
+    ASSERT_EQ(packets.size(), seen + 1);
+    EXPECT_EQ(Int32At(packets[seen], kPacketScore1), c.score1);
+    EXPECT_EQ(Int32At(packets[seen], kPacketScore1 + 4), c.score2);
+    seen = packets.size();
+    EXPECT_EQ(QApplication::focusWidget(), team);
+  }
+}
+
+// Undo and redo walk back and forth through clock commands and score changes
+// (by key, by button and typed), each sending the restored state at once; an
+// undone Pause brings back the running clock at the true match time. Ctrl+Z
+// with the focus in a name field is the window's, not the field's.
+TEST_F(KelvoDlgTest, UndoAndRedoRestoreTheMatchAndSendAtOnce) {
+  TestPanelServer panel;
+  ConnectPanels({&panel});
+  StopPeriodicSend();
+  m_dialog->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_dialog.get()));
+  auto* team = Control<QLineEdit>(kTeam1);
+  QTest::keyClicks(team, "Lions");
+
+  // Start, one minute, a goal by key, half a minute, Pause, Reset, a typed
+  // score for team 2 (left for the name field), a goal by button.
+  QTest::mouseClick(Control<QPushButton>(kStart), Qt::LeftButton);
+  m_clock.Advance(60);
+  CKelvoDlgTestApi::Tick(*m_dialog);
+  QTest::keyClick(KeyTarget(), Qt::Key_F6);
+  m_clock.Advance(30);
+  CKelvoDlgTestApi::Tick(*m_dialog);
+  QTest::mouseClick(Control<QPushButton>(kPause), Qt::LeftButton);
+  {
+    MessageBoxAnswerer answer(MessageBoxAnswerer::How::ClickOk);
+    QTest::mouseClick(Control<QPushButton>(kReset), Qt::LeftButton);
+    ASSERT_TRUE(answer.Answered());
+  }
+  // The Reset prompt had the activation.
+  m_dialog->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_dialog.get()));
+  auto* score2 = Control<QLineEdit>(kScore2);
+  score2->setFocus();
+  score2->selectAll();
+  QTest::keyClicks(score2, "7");
+  team->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), team);
+  QTest::mouseClick(CKelvoDlgTestApi::ScoreButton(*m_dialog, 3), Qt::LeftButton);
+  m_clock.Advance(10);  // 100 s after the start
+
+  SendMarker();
+  ASSERT_TRUE(WaitForPackets(panel, 1));
+  std::size_t seen = Packets(panel, 0).size();
+  struct Step {
+    QKeyCombination key;
+    const char* undoText;  // the menu's text before the step
+    int32_t runFlag;
+    int64_t elapsed;
+    int32_t score1;
+    int32_t score2;
+  };
+  const Qt::Key z = Qt::Key_Z;
+  const QKeyCombination undo = Qt::CTRL | z;
+  const QKeyCombination redo = Qt::CTRL | Qt::SHIFT | z;
+  const Step steps[] = {
+      {undo, "Undo Team 2 +1", 0, 0, 1, 7},   {undo, "Undo Score 2", 0, 0, 1, 0},
+      {undo, "Undo Reset", 0, 90, 1, 0},      {undo, "Undo Pause", 1, 100, 1, 0},
+      {undo, "Undo Team 1 +1", 1, 100, 0, 0}, {undo, "Undo Start", 0, 0, 0, 0},
+      {redo, "Undo", 1, 100, 0, 0},           {redo, "Undo Start", 1, 100, 1, 0},
+      {redo, "Undo Team 1 +1", 0, 90, 1, 0},  {redo, "Undo Pause", 0, 0, 1, 0},
+      {redo, "Undo Reset", 0, 0, 1, 7},       {redo, "Undo Score 2", 0, 0, 1, 8},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.undoText);
+    EXPECT_EQ(CKelvoDlgTestApi::UndoAction(*m_dialog)->text(), QString::fromLatin1(step.undoText));
+    if (team->isEnabled()) {
+      team->setFocus();
+    }
+    QTest::keyClick(KeyTarget(), step.key.key(), step.key.keyboardModifiers());
+    EXPECT_EQ(Text(kTeam1), QStringLiteral("Lions"));
+    SendMarker();
+    ASSERT_TRUE(WaitForPackets(panel, seen + 2));
+    const auto packets = Packets(panel, 0);
+    ASSERT_EQ(packets.size(), seen + 2) << "one send per step";
+    EXPECT_EQ(Int32At(packets[seen], kPacketRunFlag), step.runFlag);
+    EXPECT_EQ(Int64At(packets[seen], kPacketElapsed), step.elapsed);
+    EXPECT_EQ(Int32At(packets[seen], kPacketScore1), step.score1);
+    EXPECT_EQ(Int32At(packets[seen], kPacketScore1 + 4), step.score2);
+    EXPECT_EQ(Text(kScore1), QString::number(step.score1));
+    EXPECT_EQ(Value(m_records->match.runFlag), step.runFlag);
+    seen = packets.size();
+  }
+  EXPECT_EQ(CKelvoDlgTestApi::UndoAction(*m_dialog)->text(), QStringLiteral("Undo Team 2 +1"));
+  EXPECT_FALSE(CKelvoDlgTestApi::RedoAction(*m_dialog)->isEnabled());
+}
+
+// The window menu lists every key action and undo and redo with their keys,
+// before the configuration.
+TEST_F(KelvoDlgTest, WindowMenuShowsTheKeys) {
+  StartDialog();
+  std::map<QString, QKeySequence> keys;
+  for (QAction* action : CKelvoDlgTestApi::WindowMenu(*m_dialog)->actions())
+    keys[action->text()] = action->shortcut();
+  const std::pair<QString, QKeySequence> expected[] = {
+      {QStringLiteral("Start/Pause"), QKeySequence(Qt::Key_F5)},
+      {QStringLiteral("Team 1 +1"), QKeySequence(Qt::Key_F6)},
+      {QStringLiteral("Team 1 \u22121"), QKeySequence(Qt::Key_F7)},
+      {QStringLiteral("Team 2 +1"), QKeySequence(Qt::Key_F8)},
+      {QStringLiteral("Team 2 \u22121"), QKeySequence(Qt::Key_F9)},
+      {QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z)},
+      {QStringLiteral("Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+  };
+  for (const auto& [text, key] : expected) {
+    ASSERT_TRUE(keys.count(text)) << text.toStdString();
+    EXPECT_EQ(keys[text], key) << text.toStdString();
+  }
+}
+
+// "Keys…" lets the operator choose each action's key: a key taken twice or
+// kept by the window is refused with a message, a choice works at once, shows
+// in the menu and the button's tip, and is there again at the next start;
+// "Restore defaults" brings the defaults back.
+TEST_F(KelvoDlgTest, KeysCanBeChosenAndAreKept) {
+  StartDialog();
+  QAction* keysItem = nullptr;
+  for (QAction* action : CKelvoDlgTestApi::WindowMenu(*m_dialog)->actions())
+    if (action->text() == QStringLiteral("Keys\u2026")) keysItem = action;
+  ASSERT_NE(keysItem, nullptr);
+
+  // Runs the keys dialog, lets `choose` work on it, and presses OK; the
+  // message boxes it shows are answered and their texts returned.
+  auto runDialog = [&](const std::function<void(KeysDialog*)>& choose, bool cancelAfter) {
+    std::vector<QString> refusals;
+    MessageBoxAnswerer boxes(
+        [&](QMessageBox* box) {
+          refusals.push_back(box->text());
+          box->button(QMessageBox::Ok)->click();
+        },
+        MessageBoxAnswerer::Which::EveryBox);
+    bool ran = false;
+    QTimer::singleShot(0, m_dialog.get(), [&] {
+      auto* dialog = qobject_cast<KeysDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      ran = true;
+      choose(dialog);
+      dialog->accept();
+      // A refusal's box has been answered inside accept(); the dialog stays.
+      if (dialog->isVisible() && cancelAfter) dialog->reject();
+    });
+    keysItem->trigger();
+    EXPECT_TRUE(ran);
+    return refusals;
+  };
+
+  struct Refused {
+    int row;
+    QKeySequence key;
+    const char* message;
+  };
+  const Refused refused[] = {
+      {3, QKeySequence(Qt::Key_F6), "F6 is the key of both \"Team 1 +1\" and \"Team 2 +1\"."},
+      {0, QKeySequence(Qt::Key_F2), "F2 is kept for another command of the window."},
+  };
+  for (const Refused& r : refused) {
+    const auto refusals =
+        runDialog([&](KeysDialog* d) { d->Editor(r.row)->setKeySequence(r.key); }, true);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0], QString::fromUtf8(r.message));
+  }
+
+  // Team 1 +1 on F10.
+  EXPECT_TRUE(
+      runDialog([](KeysDialog* d) { d->Editor(1)->setKeySequence(QKeySequence(Qt::Key_F10)); },
+                false)
+          .empty());
+  m_dialog->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_dialog.get()));
+  Control<QWidget>(kTeam1)->setFocus();
+  QTest::keyClick(Control<QWidget>(kTeam1), Qt::Key_F6);
+  EXPECT_EQ(Value(m_records->match.score1), 0);
+  QTest::keyClick(Control<QWidget>(kTeam1), Qt::Key_F10);
+  EXPECT_EQ(Value(m_records->match.score1), 1);
+  EXPECT_EQ(CKelvoDlgTestApi::ScoreButton(*m_dialog, 1)->toolTip(),
+            QStringLiteral("Team 1 +1 (F10)"));
+
+  // Kept for the next start.
+  StopDialog();
+  StartDialog();
+  std::map<QString, QKeySequence> keys;
+  for (QAction* action : CKelvoDlgTestApi::WindowMenu(*m_dialog)->actions())
+    keys[action->text()] = action->shortcut();
+  EXPECT_EQ(keys[QStringLiteral("Team 1 +1")], QKeySequence(Qt::Key_F10));
+  for (QAction* action : CKelvoDlgTestApi::WindowMenu(*m_dialog)->actions())
+    if (action->text() == QStringLiteral("Keys\u2026")) keysItem = action;
+
+  EXPECT_TRUE(runDialog(
+                  [](KeysDialog* d) {
+                    for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
+                      if (b->text() == QStringLiteral("Restore defaults")) b->click();
+                  },
+                  false)
+                  .empty());
+  keys.clear();
+  for (QAction* action : CKelvoDlgTestApi::WindowMenu(*m_dialog)->actions())
+    keys[action->text()] = action->shortcut();
+  EXPECT_EQ(keys[QStringLiteral("Team 1 +1")], QKeySequence(Qt::Key_F6));
 }
 
 // A team name from a damaged file without a terminator shows at most its 50
