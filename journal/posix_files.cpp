@@ -15,24 +15,6 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
   return path;
 }
 
-bool WriteAll(int fd, const void* data, std::size_t size) {
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  while (size > 0) {
-    const ssize_t written = write(fd, bytes, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (written == 0) {
-      errno = EIO;
-      return false;
-    }
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
 ssize_t ReadUpTo(int fd, void* data, std::size_t size) {
   auto* bytes = static_cast<unsigned char*>(data);
   std::size_t total = 0;

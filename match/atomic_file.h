@@ -22,6 +22,10 @@
 // crash can be told from anything else (see RemoveStaleTemporaries).
 [[nodiscard]] bool WriteFileAtomically(const char* path, const void* data, std::size_t size);
 
+// Writes all `size` bytes to `fd`, retrying on EINTR, or fails with errno set
+// (EIO for a write that takes nothing).
+[[nodiscard]] bool WriteAll(int fd, const void* data, std::size_t size);
+
 // Removes the temporary files that saves of `path` interrupted by a crash left
 // behind: regular files of this process's user, named as the save names them,
 // in the folder where the save writes them (beside the end of a link chain).
