@@ -62,30 +62,12 @@ std::vector<QWidget*> TabOrder(QWidget* first) {
   return order;
 }
 
-class AccessibilityTest : public ::testing::Test {
- protected:
-  void StartMainDialog() {
-    m_records = std::make_unique<KelvoRecords>(m_clock, 20ms);
-    m_dialog = std::make_unique<CKelvoDlg>(*m_records);
-    ASSERT_TRUE(m_dialog->Create());
-    m_dialog->show();
-  }
-
-  void TearDown() override {
-    m_dialog.reset();
-    m_records.reset();
-  }
-
-  TestWorkFolder m_folder;
-  FixedClock m_clock;
-  std::unique_ptr<KelvoRecords> m_records;
-  std::unique_ptr<CKelvoDlg> m_dialog;
-};
+class AccessibilityTest : public MainDialogTest {};
 
 // Walked through Qt's accessibility interface, the main dialog has no
 // nameless focusable control, and each field is named after its label.
 TEST_F(AccessibilityTest, MainDialogHasNoNamelessControl) {
-  StartMainDialog();
+  StartDialog();
   const std::vector<Focusable> focusable = FocusableOf(*m_dialog);
   ASSERT_FALSE(focusable.empty());
   for (const Focusable& element : focusable)
@@ -120,7 +102,7 @@ TEST_F(AccessibilityTest, MainDialogHasNoNamelessControl) {
 
 // The template's labels are the buddies of their fields.
 TEST_F(AccessibilityTest, LabelsAreBuddiesOfTheirFields) {
-  StartMainDialog();
+  StartDialog();
   PanelConfig config{};
   CfgDlg configuration(config, nullptr);
   ASSERT_TRUE(configuration.Create());
@@ -193,7 +175,7 @@ TEST_F(AccessibilityTest, StatusIconDescriptionFollowsTheLinkLevel) {
   ASSERT_TRUE(second.Listen());
   WritePanelConfig(
       {{0, "127.0.0.1", std::to_string(first.Port()) + "," + std::to_string(second.Port())}});
-  StartMainDialog();
+  StartDialog();
   QWidget* icon = m_dialog->RequireControl(kStatusIcon);
   EXPECT_EQ(AccessibleDescription(icon).toStdString(), "Panels not connected");
 

@@ -4,16 +4,21 @@
 // that is the working directory, and panels on 127.0.0.1. Modal boxes are
 // answered by tests/support/message_box_answerer.h.
 
-#include <sys/resource.h>
-#include <csignal>
+#include <QSettings>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "app/kelvo_dlg.h"
+#include "app/kelvo_records.h"
+#include "match/file_size_limit.h"
 #include "match/match_clock.h"
 #include "match/match_state.h"
 #include "match/test_work_folder.h"
@@ -68,35 +73,6 @@ class FixedClock final : public ClockSource {
   LocalTime m_now{};
 };
 
-// Makes every write to a regular file past `bytes` fail while it lives, as a
-// full disk fails a save; reading stays possible. Works for root too, unlike
-// taking away write permissions.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &m_previous);
-    m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = m_previous;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() { Lift(); }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  void Lift() {
-    if (m_lifted) return;
-    m_lifted = true;
-    setrlimit(RLIMIT_FSIZE, &m_previous);
-    std::signal(SIGXFSZ, m_previousHandler);
-  }
-
- private:
-  rlimit m_previous{};
-  void (*m_previousHandler)(int) = SIG_DFL;
-  bool m_lifted = false;
-};
-
 // A panel row for KelvoTCP.cfg.
 struct PanelRow {
   int row;
@@ -145,5 +121,32 @@ inline int64_t Int64At(const std::vector<unsigned char>& packet, std::size_t off
 inline constexpr std::size_t kPacketRunFlag = 4;
 inline constexpr std::size_t kPacketScore1 = 108;
 inline constexpr std::size_t kPacketElapsed = 120;
+
+// The main window in the test's working folder, created as the program does
+// at start: the records, then the dialog, shown.
+class MainDialogTest : public ::testing::Test {
+ protected:
+  void StartDialog() {
+    // The user's settings (the chosen keys) live in the test's folder.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       QString::fromStdString(m_folder.Path()));
+    m_records = std::make_unique<KelvoRecords>(m_clock, std::chrono::milliseconds(20));
+    m_dialog = std::make_unique<CKelvoDlg>(*m_records);
+    ASSERT_TRUE(m_dialog->Create());
+    m_dialog->show();
+  }
+
+  void StopDialog() {
+    m_dialog.reset();
+    m_records.reset();
+  }
+
+  void TearDown() override { StopDialog(); }
+
+  TestWorkFolder m_folder;
+  FixedClock m_clock;
+  std::unique_ptr<KelvoRecords> m_records;
+  std::unique_ptr<CKelvoDlg> m_dialog;
+};
 
 }  // namespace app_test

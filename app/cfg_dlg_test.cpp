@@ -23,20 +23,8 @@ using namespace app_test;
 using namespace KelvoIds;
 using namespace std::chrono_literals;
 
-class CfgDlgTest : public ::testing::Test {
+class CfgDlgTest : public MainDialogTest {
  protected:
-  void StartDialog() {
-    m_records = std::make_unique<KelvoRecords>(m_clock, 20ms);
-    m_dialog = std::make_unique<CKelvoDlg>(*m_records);
-    ASSERT_TRUE(m_dialog->Create());
-    m_dialog->show();
-  }
-
-  void TearDown() override {
-    m_dialog.reset();
-    m_records.reset();
-  }
-
   bool WaitForLevel(LinkLevel level) {
     return QTest::qWaitFor([&] { return m_records->link.ShownLevel() == level; }, 10000);
   }
@@ -64,11 +52,6 @@ class CfgDlgTest : public ::testing::Test {
     open();
     ASSERT_TRUE(ran) << "the configuration dialog did not open";
   }
-
-  TestWorkFolder m_folder;
-  FixedClock m_clock;
-  std::unique_ptr<KelvoRecords> m_records;
-  std::unique_ptr<CKelvoDlg> m_dialog;
 };
 
 // The dialog shows the configuration as loaded, and each edit lands in the

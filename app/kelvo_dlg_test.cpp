@@ -35,27 +35,8 @@ using namespace app_test;
 using namespace KelvoIds;
 using namespace std::chrono_literals;
 
-class KelvoDlgTest : public ::testing::Test {
+class KelvoDlgTest : public MainDialogTest {
  protected:
-  // Creates the records and the main dialog in the working folder, as the
-  // program does at start, and shows the window.
-  void StartDialog() {
-    // The chosen keys live in the user's settings: here, in the test's folder.
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                       QString::fromStdString(m_folder.Path()));
-    m_records = std::make_unique<KelvoRecords>(m_clock, 20ms);
-    m_dialog = std::make_unique<CKelvoDlg>(*m_records);
-    ASSERT_TRUE(m_dialog->Create());
-    m_dialog->show();
-  }
-
-  void StopDialog() {
-    m_dialog.reset();
-    m_records.reset();
-  }
-
-  void TearDown() override { StopDialog(); }
-
   // One panel on row 0 with the given servers' ports, connected.
   void ConnectPanels(std::vector<TestPanelServer*> servers) {
     std::string ports;
@@ -96,11 +77,6 @@ class KelvoDlgTest : public ::testing::Test {
 
   // A send of the state as it stands, to mark "everything before has arrived".
   void SendMarker() { m_records->link.BroadcastState(); }
-
-  TestWorkFolder m_folder;
-  FixedClock m_clock;
-  std::unique_ptr<KelvoRecords> m_records;
-  std::unique_ptr<CKelvoDlg> m_dialog;
 };
 
 // Right after a start without files: the stopped state's controls, format

@@ -20,13 +20,7 @@ void Check(bool condition) {
 JournalEntry EntryOf(const uint8_t* data) {
   JournalRecord record;
   std::memcpy(&record, data, sizeof record);
-  JournalEntry entry;
-  entry.wallSeconds = record.wallSeconds;
-  entry.wallMillis = record.wallMillis;
-  entry.sequence = record.sequence;
-  entry.state = record.state;
-  entry.startCount = record.startCount;
-  return entry;
+  return EntryOfRecord(record);
 }
 
 void ExerciseRecovery(const JournalEntry& entry) {

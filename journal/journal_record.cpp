@@ -50,6 +50,16 @@ JournalImage EncodeJournal(const JournalEntry& entry) {
   return image;
 }
 
+JournalEntry EntryOfRecord(const JournalRecord& record) {
+  JournalEntry entry;
+  entry.wallSeconds = record.wallSeconds;
+  entry.wallMillis = record.wallMillis;
+  entry.sequence = record.sequence;
+  entry.state = record.state;
+  entry.startCount = record.startCount;
+  return entry;
+}
+
 JournalRead DecodeJournal(const unsigned char* data, std::size_t size) {
   JournalRead result;
   result.size = size;
@@ -82,13 +92,7 @@ JournalRead DecodeJournal(const unsigned char* data, std::size_t size) {
     result.fault = JournalFault::BadChecksum;
     return result;
   }
-  JournalEntry entry;
-  entry.wallSeconds = record.wallSeconds;
-  entry.wallMillis = record.wallMillis;
-  entry.sequence = record.sequence;
-  entry.state = record.state;
-  entry.startCount = record.startCount;
-  result.entry = entry;
+  result.entry = EntryOfRecord(record);
   result.fault = JournalFault::None;
   return result;
 }

@@ -112,6 +112,9 @@ struct JournalRead {
 // Checks and decodes a file's bytes.
 [[nodiscard]] JournalRead DecodeJournal(const unsigned char* data, std::size_t size);
 
+// The entry a record holds, taken as it stands (nothing checked).
+[[nodiscard]] JournalEntry EntryOfRecord(const JournalRecord& record);
+
 // Reads and checks the journal at `path`.
 [[nodiscard]] JournalRead ReadJournal(const std::string& path);
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "match/file_size_limit.h"
 #include "match/test_work_folder.h"
 
 namespace {
@@ -113,30 +114,6 @@ void ExpectLinksKept(const std::vector<Link>& links) {
   for (const Link& link : links)
     EXPECT_EQ(LinkText(link.at), link.text) << link.at << " is no longer that link";
 }
-
-// Limits the size of files this process may write, for the life of the
-// object; writes beyond it fail with EFBIG instead of raising SIGXFSZ. Unlike
-// folder permissions this also stops a process running as root.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &m_saved);
-    m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = m_saved;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_saved);
-    std::signal(SIGXFSZ, m_savedHandler);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit m_saved{};
-  void (*m_savedHandler)(int) = nullptr;
-};
 
 class AtomicFileTest : public ::testing::Test {
  protected:
