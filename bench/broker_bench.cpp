@@ -99,18 +99,18 @@ void BM_PublishesPerSecondUnderAStream(benchmark::State& state) {
   }
   const std::vector<QByteArray> documents = Documents();
   constexpr int kStreamMs = 2000;
+  size_t handedOver = 0;
   for (auto _ : state) {
     QElapsedTimer timer;
     timer.start();
-    size_t n = 0;
     while (timer.elapsed() < kStreamMs) {
-      publisher.PublishState(documents[n++ % documents.size()]);
+      publisher.PublishState(documents[handedOver++ % documents.size()]);
       QTest::qWait(1);
     }
   }
   QTest::qWait(500);  // the last one in flight
-  state.counters["publishes_per_s"] =
-      double(subscriber.Received().size()) / (kStreamMs / 1000.0) / double(state.iterations());
+  state.counters["handed_over"] = double(handedOver);
+  state.counters["received"] = double(subscriber.Received().size());
 }
 BENCHMARK(BM_PublishesPerSecondUnderAStream)->Iterations(1)->Unit(benchmark::kMillisecond);
 
