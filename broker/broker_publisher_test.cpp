@@ -232,6 +232,29 @@ TEST_F(BrokerPublisherTest, StopPublishesOffline) {
   EXPECT_TRUE(late.Received().front().retained);
 }
 
+// Start on a running publisher moves it: the old prefix is left "offline", the
+// new one gets "online" and the newest document.
+TEST_F(BrokerPublisherTest, StartAgainMovesToTheNewPrefix) {
+  TestBroker broker;
+  ASSERT_TRUE(broker.Start()) << broker.Problem().toStdString();
+  TestSubscriber subscriber(broker.Port(), "kelvo/#");
+  ASSERT_TRUE(subscriber.WaitSubscribed());
+  BrokerPublisher publisher;
+  Watch(publisher);
+  publisher.Start(SettingsFor(broker));
+  publisher.PublishState(QByteArray::fromStdString(Document(4)));
+  ASSERT_TRUE(
+      subscriber.WaitFor([](const Messages& m) { return LastIs(m, kStateTopic, Document(4)); }));
+
+  BrokerSettings moved = SettingsFor(broker);
+  moved.topicPrefix = "kelvo/court-2/";
+  publisher.Start(moved);
+  ASSERT_TRUE(subscriber.WaitFor([](const Messages& m) {
+    return LastIs(m, kStatusTopic, "offline") && LastIs(m, "kelvo/court-2/status", "online") &&
+           LastIs(m, "kelvo/court-2/state", Document(4));
+  }));
+}
+
 // With no broker at Start, the publisher keeps trying and connects once the
 // broker is there; the document handed over meanwhile arrives.
 TEST_F(BrokerPublisherTest, BrokerDownAtStartIsJoinedWhenItComesUp) {

@@ -361,9 +361,11 @@ void PublisherWorker::Goodbye() {
   }
   if (m_announced) {
     const Clock::time_point deadline = Clock::now() + kGoodbye;
-    mosquitto_publish(m_client.get(), &m_offlineMid, m_config.statusTopic.c_str(),
-                      int(std::strlen(kOffline)), kOffline, kQos, kRetain);
-    while (m_client && !m_offlineAcknowledged && Clock::now() < deadline) {
+    const int result =
+        mosquitto_publish(m_client.get(), &m_offlineMid, m_config.statusTopic.c_str(),
+                          int(std::strlen(kOffline)), kOffline, kQos, kRetain);
+    while (result == MOSQ_ERR_SUCCESS && m_client && !m_offlineAcknowledged &&
+           Clock::now() < deadline) {
       PollOnce(deadline);
     }
     // A clean disconnect only once "offline" is safely there: the broker drops
