@@ -35,7 +35,7 @@ void BrokerPublisher::Start(const BrokerSettings& settings) {
     emit StatusChanged(QStringLiteral("not started: ") + topics.problem);
     return;
   }
-  WorkerConfig config;
+  BrokerWorkerConfig config;
   config.host = settings.host.trimmed().toStdString();
   config.port = settings.port;
   config.stateTopic = topics.state.toStdString();
@@ -44,7 +44,7 @@ void BrokerPublisher::Start(const BrokerSettings& settings) {
   config.password = settings.password.toStdString();
   config.clientId = NewClientId();
 
-  m_mailbox = std::make_shared<Mailbox>();
+  m_mailbox = std::make_shared<BrokerMailbox>();
   if (!m_newest.isEmpty()) {
     m_mailbox->Post(m_newest);
   }

@@ -11,7 +11,7 @@
 
 #include "broker/broker_settings.h"
 
-class Mailbox;
+class BrokerMailbox;
 
 // Publishes the match document to a venue's MQTT broker: retained with QoS 1 to
 // <prefix>/state, at most five times a second with the newest document winning,
@@ -47,7 +47,7 @@ class BrokerPublisher : public QObject {
  private:
   void EndWorker();
 
-  std::shared_ptr<Mailbox> m_mailbox;  // shared with the worker; null while stopped
+  std::shared_ptr<BrokerMailbox> m_mailbox;  // shared with the worker; null while stopped
   std::thread m_worker;
   QByteArray m_newest;
   // Tells the statuses of the current worker from those a former one left

@@ -15,15 +15,15 @@ using namespace publisher_timing;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-Mailbox::Mailbox() : m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+BrokerMailbox::BrokerMailbox() : m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
-Mailbox::~Mailbox() {
+BrokerMailbox::~BrokerMailbox() {
   if (m_wakeFd >= 0) {
     close(m_wakeFd);
   }
 }
 
-void Mailbox::Post(const QByteArray& document) {
+void BrokerMailbox::Post(const QByteArray& document) {
   bool wake = false;
   {
     std::lock_guard lock(m_mutex);
@@ -37,12 +37,12 @@ void Mailbox::Post(const QByteArray& document) {
   }
 }
 
-void Mailbox::SetReporter(Reporter reporter) {
+void BrokerMailbox::SetReporter(Reporter reporter) {
   std::lock_guard lock(m_mutex);
   m_reporter = std::move(reporter);
 }
 
-void Mailbox::RequestStop() {
+void BrokerMailbox::RequestStop() {
   {
     std::lock_guard lock(m_mutex);
     m_stop = true;
@@ -52,12 +52,12 @@ void Mailbox::RequestStop() {
   Wake();
 }
 
-bool Mailbox::WaitFinished(milliseconds budget) {
+bool BrokerMailbox::WaitFinished(milliseconds budget) {
   std::unique_lock lock(m_mutex);
   return m_finishedChanged.wait_for(lock, budget, [this] { return m_finished; });
 }
 
-Mailbox::Mail Mailbox::Take() {
+BrokerMailbox::Mail BrokerMailbox::Take() {
   std::lock_guard lock(m_mutex);
   Mail mail;
   mail.stop = m_stop;
@@ -68,19 +68,19 @@ Mailbox::Mail Mailbox::Take() {
   return mail;
 }
 
-void Mailbox::Wake() {
+void BrokerMailbox::Wake() {
   if (m_wakeFd >= 0) {
     const uint64_t one = 1;
     (void)!write(m_wakeFd, &one, sizeof one);
   }
 }
 
-void Mailbox::DrainWake() {
+void BrokerMailbox::DrainWake() {
   uint64_t count = 0;
   (void)!read(m_wakeFd, &count, sizeof count);
 }
 
-void Mailbox::Report(const std::string& text) {
+void BrokerMailbox::Report(const std::string& text) {
   // The reporter only posts to the GUI thread's queue, so holding the lock
   // over it keeps RequestStop from racing a report that is half sent.
   std::lock_guard lock(m_mutex);
@@ -89,7 +89,7 @@ void Mailbox::Report(const std::string& text) {
   }
 }
 
-void Mailbox::MarkFinished() {
+void BrokerMailbox::MarkFinished() {
   {
     std::lock_guard lock(m_mutex);
     m_finished = true;
@@ -131,7 +131,7 @@ std::string WithoutFullStop(std::string text) {
 
 class PublisherWorker {
  public:
-  PublisherWorker(WorkerConfig config, std::shared_ptr<Mailbox> mailbox)
+  PublisherWorker(BrokerWorkerConfig config, std::shared_ptr<BrokerMailbox> mailbox)
       : m_config(std::move(config)), m_mailbox(std::move(mailbox)) {}
 
   void Run();
@@ -156,11 +156,11 @@ class PublisherWorker {
   static void OnConnect(mosquitto*, void* self, int code);
   static void OnPublish(mosquitto*, void* self, int mid);
 
-  const WorkerConfig m_config;
-  const std::shared_ptr<Mailbox> m_mailbox;
+  const BrokerWorkerConfig m_config;
+  const std::shared_ptr<BrokerMailbox> m_mailbox;
   Client m_client;           // one client per connection attempt: nothing queued survives a drop
   bool m_accepted = false;   // the broker accepted the current connection
-  bool m_announced = false;  // "online" and the newest state went out on it
+  bool m_announced = false;  // "online" went out on the current connection
   int m_refusal = 0;         // the broker's refusal code of the current attempt
   QByteArray m_newest;       // the newest document from the GUI thread
   bool m_newestSent = true;  // m_newest is on the current connection
@@ -193,7 +193,7 @@ void PublisherWorker::Run() {
 }
 
 bool PublisherWorker::TakeMail() {
-  Mailbox::Mail mail = m_mailbox->Take();
+  BrokerMailbox::Mail mail = m_mailbox->Take();
   if (mail.hasDocument) {
     m_newest = std::move(mail.document);
     m_newestSent = false;
@@ -410,7 +410,7 @@ void PublisherWorker::OnPublish(mosquitto*, void* self, int mid) {
 
 }  // namespace
 
-void RunPublisherWorker(WorkerConfig config, std::shared_ptr<Mailbox> mailbox) {
+void RunPublisherWorker(BrokerWorkerConfig config, std::shared_ptr<BrokerMailbox> mailbox) {
   {
     PublisherWorker worker(std::move(config), mailbox);
     worker.Run();

@@ -11,9 +11,9 @@
 
 // The worker behind BrokerPublisher: one thread that owns the MQTT client and
 // does everything that may wait (name look-up, connect, send, acknowledgements).
-// The GUI thread reaches it only through a Mailbox, under a short lock.
+// The GUI thread reaches it only through a BrokerMailbox, under a short lock.
 
-struct WorkerConfig {
+struct BrokerWorkerConfig {
   std::string host;
   int port = 0;
   std::string stateTopic;
@@ -26,14 +26,14 @@ struct WorkerConfig {
 // What the GUI thread and the worker share. The worker holds its own reference,
 // so a worker that outlives its publisher (stuck in a name look-up at Stop)
 // still has a valid mailbox to find the stop request in.
-class Mailbox {
+class BrokerMailbox {
  public:
   using Reporter = std::function<void(const std::string&)>;
 
-  Mailbox();
-  ~Mailbox();
-  Mailbox(const Mailbox&) = delete;
-  Mailbox& operator=(const Mailbox&) = delete;
+  BrokerMailbox();
+  ~BrokerMailbox();
+  BrokerMailbox(const BrokerMailbox&) = delete;
+  BrokerMailbox& operator=(const BrokerMailbox&) = delete;
 
   // GUI thread. The newest document replaces one the worker has not taken yet.
   void Post(const QByteArray& document);
@@ -77,7 +77,7 @@ class Mailbox {
 // The worker thread's body: connects, publishes and reconnects until the
 // mailbox says stop, then publishes "offline" and disconnects within a bounded
 // time. Status texts go through the mailbox's reporter.
-void RunPublisherWorker(WorkerConfig config, std::shared_ptr<Mailbox> mailbox);
+void RunPublisherWorker(BrokerWorkerConfig config, std::shared_ptr<BrokerMailbox> mailbox);
 
 // How the worker paces itself; the tests and the publisher's callers rely on
 // the state rate and the bounded goodbye.
