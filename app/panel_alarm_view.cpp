@@ -93,8 +93,8 @@ void PanelAlarmView::Report(const std::vector<PanelAlarmEvent>& events) {
     const PanelEntry& entry = m_config.entries[panel];
     const std::string address = AnsiToQString(entry.address, kAddressSize).toStdString();
     const std::string since = SinceText(event.downSince).toStdString();
-    m_safety->LogPanelAlarm({LogKind(event.change), panel + 1, slot + 1, address,
-                             SlotPort(entry, slot), since});
+    m_safety->LogPanelAlarm(
+        {LogKind(event.change), panel + 1, slot + 1, address, SlotPort(entry, slot), since});
   }
 }
 

@@ -61,9 +61,7 @@ class PanelAlarmTest : public MainDialogTest {
   }
 
   bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, kWaitMs); }
-  bool SlotConnected(int socket) {
-    return (m_records->link.Slots().connected >> socket & 1U) != 0;
-  }
+  bool SlotConnected(int socket) { return (m_records->link.Slots().connected >> socket & 1U) != 0; }
 
   PanelAlarmView& Alarm() { return CKelvoDlgTestApi::Alarm(*m_dialog); }
   QLabel* Line() { return Alarm().Line(); }
