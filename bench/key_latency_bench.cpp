@@ -3,7 +3,9 @@
 // time runs until a panel on 127.0.0.1 has received, in full, the first packet
 // that carries the new score. It covers the key's way through Qt's shortcut
 // map to the window's action, the score step with its journal and undo
-// bookkeeping, the send, and the loopback delivery. The periodic send goes on
+// bookkeeping, the send, and the loopback delivery. With journal:1 the
+// journal and the event log run as in the program (their threads share the
+// machine with the window); journal:0 leaves them out, as the tests do. The periodic send goes on
 // meanwhile, as in the program. Reports the median and the 99th percentile.
 #include <benchmark/benchmark.h>
 #include <QApplication>
@@ -22,6 +24,8 @@
 
 #include "app/kelvo_dlg.h"
 #include "app/kelvo_records.h"
+#include "app/match_safety.h"
+#include "app/recovery_prompt.h"
 #include "match/match_clock.h"
 #include "match/match_state.h"
 #include "panel/panel_config.h"
@@ -91,8 +95,11 @@ void BM_ScoreKeyToPanel(benchmark::State& state) {
   }
 
   SystemClock clock;
+  const bool journal = state.range(0) != 0;
+  auto safety = journal ? std::make_unique<MatchSafety>(".") : nullptr;
   auto records = std::make_unique<KelvoRecords>(clock);
   auto dialog = std::make_unique<CKelvoDlg>(*records);
+  dialog->SetSafety(safety.get(), std::nullopt);
   dialog->Create();
   dialog->show();
   dialog->activateWindow();
@@ -129,17 +136,24 @@ void BM_ScoreKeyToPanel(benchmark::State& state) {
   state.counters["p99_us"] = Percentile(latencies, 0.99);
   dialog.reset();
   records.reset();
+  safety.reset();
   QDir::setCurrent(previous);
 }
 
 }  // namespace
 
-BENCHMARK(BM_ScoreKeyToPanel)->UseManualTime()->Iterations(kPresses)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScoreKeyToPanel)
+    ->ArgName("journal")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(kPresses)
+    ->Unit(benchmark::kMicrosecond);
 
 // The window needs a QApplication; offscreen unless told otherwise.
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                   : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
