@@ -1,12 +1,15 @@
 #include "app/panel_alarm_view.h"
 
 #include <QApplication>
+#include <QHelpEvent>
+#include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -17,6 +20,7 @@
 
 #include "app/app_test_support.h"
 #include "app/dialog_resources.h"
+#include "app/keys_dialog.h"
 #include "app/match_safety.h"
 #include "app/recovery_prompt.h"
 #include "journal/event_log.h"
@@ -146,10 +150,10 @@ TEST_F(PanelAlarmTest, DropWhileRunningRaisesAndBackClears) {
       << log;
 }
 
-// Each way of acknowledging (the key with the focus in a field, a click on
-// the line, a click on the status icon) clears the alarm and logs it; the
-// same drop raises nothing more, even across a pause and a new start, and
-// the click on the icon does not open the window menu meanwhile.
+// Each way of acknowledging (the key, chosen in "Keys…", with the focus in a
+// field; a click on the line; a click on the status icon) clears the alarm
+// and logs it; the same drop raises nothing more, even across a pause and a
+// new start, and the click on the icon does not open the window menu meanwhile.
 TEST_F(PanelAlarmTest, AcknowledgedAlarmStaysClearedForThatDrop) {
   TestPanelServer panel;
   ASSERT_TRUE(panel.Listen());
@@ -157,6 +161,23 @@ TEST_F(PanelAlarmTest, AcknowledgedAlarmStaysClearedForThatDrop) {
   ConfigurePorts({port});
   StartWithLog();
   ASSERT_TRUE(WaitFor([&] { return SlotConnected(0); }));
+
+  // The acknowledgement is the last row of "Keys…": F3 instead of F4.
+  QAction* keysItem = nullptr;
+  for (QAction* action : CKelvoDlgTestApi::WindowMenu(*m_dialog)->actions())
+    if (action->text() == QStringLiteral("Keys\u2026")) keysItem = action;
+  ASSERT_NE(keysItem, nullptr);
+  QTimer::singleShot(0, m_dialog.get(), [] {
+    auto* keys = qobject_cast<KeysDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(keys, nullptr);
+    const auto editors = keys->findChildren<QKeySequenceEdit*>();
+    QKeySequenceEdit* last = keys->Editor(static_cast<int>(editors.size()) - 1);
+    EXPECT_EQ(last->keySequence(), QKeySequence(Qt::Key_F4));
+    last->setKeySequence(QKeySequence(Qt::Key_F3));
+    keys->accept();
+  });
+  keysItem->trigger();
+
   ClickStart();
   m_dialog->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(m_dialog.get()));
@@ -170,7 +191,7 @@ TEST_F(PanelAlarmTest, AcknowledgedAlarmStaysClearedForThatDrop) {
        [&] {
          auto* score = m_dialog->ControlAs<QLineEdit>(kScore1);
          score->setFocus();
-         QTest::keyClick(score, Qt::Key_F4);
+         QTest::keyClick(score, Qt::Key_F3);
          EXPECT_EQ(score->text(), QStringLiteral("0"));
        }},
       {"click on the line", [&] { QTest::mouseClick(Line(), Qt::LeftButton); }},
@@ -181,7 +202,7 @@ TEST_F(PanelAlarmTest, AcknowledgedAlarmStaysClearedForThatDrop) {
     SCOPED_TRACE(way.name);
     Drop(panel);
     ASSERT_TRUE(WaitFor([&] { return LineShown(); }));
-    EXPECT_NE(Line()->toolTip().indexOf(QStringLiteral("press F4 to acknowledge")), -1);
+    EXPECT_NE(Line()->toolTip().indexOf(QStringLiteral("press F3 to acknowledge")), -1);
     way.acknowledge();
     EXPECT_FALSE(LineShown());
     EXPECT_FALSE(Blinking());
@@ -244,6 +265,13 @@ TEST_F(PanelAlarmTest, StoppedClockRaisesNothingUntilItStarts) {
   EXPECT_EQ(Line()->text().toStdString(), first + " (+1 more)");
   EXPECT_EQ(Line()->toolTip().toStdString(),
             first + "\n" + second + "\nPanel alarm: click or press F4 to acknowledge");
+  // The status icon's tip ends with the same hint, below the ports' lines.
+  auto* icon = m_dialog->ControlAs<QLabel>(kStatusIcon);
+  QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), icon->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(icon, &hover);
+  EXPECT_TRUE(
+      QToolTip::text().endsWith(QStringLiteral("\nPanel alarm: click or press F4 to acknowledge")))
+      << QToolTip::text().toStdString();
   const std::string log = LogText();
   EXPECT_NE(log.find("panel alarm: " + SlotName(1, dropping.Port()) + " down since 22:13:50"),
             std::string::npos)
