@@ -18,6 +18,7 @@
 
 #include "app/kelvo_dlg.h"
 #include "app/kelvo_records.h"
+#include "app/panel_alarm_view.h"
 #include "match/file_size_limit.h"
 #include "match/match_clock.h"
 #include "match/match_state.h"
@@ -38,6 +39,7 @@ class CKelvoDlgTestApi {
   static QAction* RedoAction(const CKelvoDlg& dialog) { return dialog.m_redoAction; }
   // One display tick, as the timer runs it.
   static void Tick(CKelvoDlg& dialog) { dialog.RunDisplayTick(); }
+  static PanelAlarmView& Alarm(const CKelvoDlg& dialog) { return *dialog.m_alarm; }
   // The score buttons: team 1 "−", "+", team 2 "−", "+".
   static QPushButton* ScoreButton(const CKelvoDlg& dialog, int index) {
     return dialog.m_scoreButtons[index];

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSettings>
@@ -30,6 +31,7 @@
 #include "app/kelvo_records.h"
 #include "app/keys_dialog.h"
 #include "app/match_safety.h"
+#include "app/panel_alarm_view.h"
 #include "app/recovery_prompt.h"
 #include "app/tick_schedule.h"
 #include "journal/event_texts.h"
@@ -69,9 +71,9 @@ struct KeyActionInfo {
   QKeyCombination key;
 };
 // The names the user's settings keep the keys under: the key actions' in
-// KeyAction order, then undo and redo.
+// KeyAction order, then undo, redo and the alarm's acknowledgement.
 const char* const kKeySettingNames[] = {"startPause", "score1Up", "score1Down", "score2Up",
-                                        "score2Down", "undo",     "redo"};
+                                        "score2Down", "undo",     "redo",       "acknowledgeAlarm"};
 const QKeySequence kUndoKey(Qt::CTRL | Qt::Key_Z);
 const QKeySequence kRedoKey(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
 
@@ -167,6 +169,7 @@ CKelvoDlg::~CKelvoDlg() = default;
 
 void CKelvoDlg::SetSafety(MatchSafety* safety, std::optional<PendingRecovery> recovery) {
   m_safety = safety;
+  if (m_alarm) m_alarm->SetSafety(safety);
   m_recovery = recovery ? std::make_unique<PendingRecovery>(*recovery) : nullptr;
 }
 
@@ -209,6 +212,7 @@ bool CKelvoDlg::OnInitDialog() {
   BuildKeyActions();
   BuildWindowMenu();
   CreateScoreButtons();
+  CreatePanelAlarm();
   CreateClockFont();
   RegisterBindings();
   Exchange(DdxSave::kToControls, 0);
@@ -224,6 +228,11 @@ bool CKelvoDlg::OnInitDialog() {
   m_statusIcon->installEventFilter(this);
   if (auto* icon = qobject_cast<StaticControl*>(m_statusIcon)) {
     connect(icon, &StaticControl::clicked, this, [this] {
+      // While an alarm is up, the click is the operator's answer to it.
+      if (m_alarm->Any()) {
+        m_alarm->Acknowledge();
+        return;
+      }
       ShowWindowMenu(m_statusIcon->mapToGlobal(QPoint(0, m_statusIcon->height())));
     });
   }
@@ -247,6 +256,7 @@ void CKelvoDlg::BuildWindowMenu() {
   for (QAction* action : m_keyActions) m_windowMenu->addAction(action);
   m_windowMenu->addAction(m_undoAction);
   m_windowMenu->addAction(m_redoAction);
+  m_windowMenu->addAction(m_acknowledgeAction);
   m_windowMenu->addSeparator();
   // The action belongs to the window too, so its shortcut works while the menu
   // is closed; the menu shows the shortcut beside the text.
@@ -287,7 +297,10 @@ void CKelvoDlg::BuildKeyActions() {
   m_undoAction->setShortcut(kUndoKey);
   m_redoAction = m_undoStack->createRedoAction(this, QStringLiteral("Redo"));
   m_redoAction->setShortcut(kRedoKey);
-  for (QAction* action : {m_undoAction, m_redoAction}) {
+  m_acknowledgeAction = new QAction(QStringLiteral("Acknowledge alarm"), this);
+  m_acknowledgeAction->setShortcut(QKeySequence(kDefaultAcknowledgeKey));
+  connect(m_acknowledgeAction, &QAction::triggered, this, [this] { m_alarm->Acknowledge(); });
+  for (QAction* action : {m_undoAction, m_redoAction, m_acknowledgeAction}) {
     action->setShortcutContext(Qt::WindowShortcut);
     addAction(action);
   }
@@ -301,6 +314,7 @@ std::vector<CKelvoDlg::RemappableKey> CKelvoDlg::RemappableKeys() const {
     keys.push_back({m_keyActions[index], DefaultKey(static_cast<KeyAction>(index))});
   keys.push_back({m_undoAction, kUndoKey});
   keys.push_back({m_redoAction, kRedoKey});
+  keys.push_back({m_acknowledgeAction, QKeySequence(kDefaultAcknowledgeKey)});
   return keys;
 }
 
@@ -348,6 +362,8 @@ void CKelvoDlg::ShowKeyTips() {
     m_scoreButtons[index]->setToolTip(
         keyText.isEmpty() ? key->text() : QStringLiteral("%1 (%2)").arg(key->text(), keyText));
   }
+  if (m_alarm)
+    m_alarm->SetKeyText(m_acknowledgeAction->shortcut().toString(QKeySequence::NativeText));
 }
 
 void CKelvoDlg::CreateScoreButtons() {
@@ -365,6 +381,13 @@ void CKelvoDlg::CreateScoreButtons() {
     button->show();
     m_scoreButtons[index] = button;
   }
+  ShowKeyTips();
+}
+
+void CKelvoDlg::CreatePanelAlarm() {
+  m_alarm = std::make_unique<PanelAlarmView>(*this, m_records.link, m_records.config,
+                                             m_records.clock, [this] { ShowStatusIcon(); });
+  m_alarm->SetSafety(m_safety);
   ShowKeyTips();
 }
 
@@ -774,6 +797,7 @@ void CKelvoDlg::RunDisplayTick() {
   DisplayTick(m, m_records.clockStart, m_records.clock);
   ShowClockTexts();
   m_records.link.BroadcastState();
+  m_alarm->Poll(m.runFlag == 1);
   if (m_safety) {
     JournalState();
     LogEdits();
@@ -794,19 +818,41 @@ void CKelvoDlg::ShowLinkLevel(LinkLevel level) {
   const char* title = LinkTitle(level);
   setWindowTitle(AnsiToQString(title));
   m_linkIconId = level == LinkLevel::Full ? kLinkFullIcon : kLinkNotFullIcon;
-  // Each status icon is scaled once and reused: a new icon per level change
-  // would fill the pixmap cache over a long match with a flapping panel.
-  auto found = m_statusPixmaps.find(m_linkIconId);
-  if (found == m_statusPixmaps.end()) {
-    const QPixmap pixmap = IconPixmap(LoadIconResource(m_linkIconId), kStatusIconSize);
-    found = m_statusPixmaps.emplace(m_linkIconId, pixmap).first;
-  }
-  if (found->second.isNull())
-    m_statusIcon->clear();
-  else
-    m_statusIcon->setPixmap(found->second);
+  ShowStatusIcon();
   DescribeLinkStatus(*m_statusIcon, level);
   if (m_safety) m_safety->LogLinkLevel(level);
+}
+
+const QPixmap& CKelvoDlg::StatusPixmap(int iconId) {
+  // Each status icon is scaled once and reused: a new icon per level change
+  // would fill the pixmap cache over a long match with a flapping panel.
+  auto found = m_statusPixmaps.find(iconId);
+  if (found == m_statusPixmaps.end()) {
+    const QPixmap pixmap = IconPixmap(LoadIconResource(iconId), kStatusIconSize);
+    found = m_statusPixmaps.emplace(iconId, pixmap).first;
+  }
+  return found->second;
+}
+
+void CKelvoDlg::ShowStatusIcon() {
+  if (m_alarm && m_alarm->RedPhase()) {
+    if (m_alarmPixmap.isNull()) {
+      // The link icon's own shape in plain red, so the alarm reads at a glance.
+      QImage image = StatusPixmap(kLinkNotFullIcon).toImage();
+      QPainter painter(&image);
+      painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+      painter.fillRect(image.rect(), Qt::red);
+      painter.end();
+      m_alarmPixmap = QPixmap::fromImage(image);
+    }
+    m_statusIcon->setPixmap(m_alarmPixmap);
+    return;
+  }
+  const QPixmap& pixmap = StatusPixmap(m_linkIconId);
+  if (pixmap.isNull())
+    m_statusIcon->clear();
+  else
+    m_statusIcon->setPixmap(pixmap);
 }
 
 QString CKelvoDlg::StatusTipText() {
@@ -822,7 +868,8 @@ QString CKelvoDlg::StatusTipText() {
 }
 
 void CKelvoDlg::ShowStatusTip(const QPoint& globalPos) {
-  const QString text = StatusTipText();
+  QString text = StatusTipText();
+  if (const QString alarm = m_alarm->IconTip(); !alarm.isEmpty()) text += QLatin1Char('\n') + alarm;
   if (text.isEmpty()) {
     QToolTip::hideText();
     return;

@@ -18,6 +18,7 @@
 
 class KelvoRecords;
 class MatchSafety;
+class PanelAlarmView;
 struct PendingRecovery;
 class QFont;
 
@@ -77,6 +78,9 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   enum class KeyAction { StartPause, Score1Up, Score1Down, Score2Up, Score2Down };
   static constexpr int kKeyActionCount = 5;
   static QKeySequence DefaultKey(KeyAction action);
+  // The panel alarm's acknowledge key by default: free on the common desktops
+  // and away from the clock and score keys.
+  static constexpr Qt::Key kDefaultAcknowledgeKey = Qt::Key_F4;
 
   static constexpr int kScMinimize = 0xF020;
   static constexpr int kScClose = 0xF060;
@@ -127,6 +131,10 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   void FocusControl(int id);
   void ShowWindowMenu(const QPoint& globalPos);
   void ShowStatusTip(const QPoint& globalPos);
+  // The status icon for the link level, or the alarm's red one while it blinks.
+  void ShowStatusIcon();
+  const QPixmap& StatusPixmap(int iconId);
+  void CreatePanelAlarm();
 
   // The window menu's "Configuration": the link check stops while the
   // configuration run has the link suspended.
@@ -185,6 +193,7 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   QUndoStack* m_undoStack = nullptr;  // child of this window
   QAction* m_undoAction = nullptr;    // children of this window
   QAction* m_redoAction = nullptr;
+  QAction* m_acknowledgeAction = nullptr;  // child of this window
   // The scores as the undo stack last took them; a typed score differs until
   // its field is left.
   int32_t m_committedScores[2] = {};
@@ -204,6 +213,8 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   QWidget* m_eventLogWindow = nullptr;  // child window of this one, made on demand
   // The status icons at their shown size, by icon number, made once each.
   std::map<int, QPixmap> m_statusPixmaps;
+  QPixmap m_alarmPixmap;  // the status icon in red, made once
+  std::unique_ptr<PanelAlarmView> m_alarm;
   // Controls of this window, looked up once.
   QLabel* m_statusIcon = nullptr;  // 1033
   QLabel* m_smallClock = nullptr;  // 1094

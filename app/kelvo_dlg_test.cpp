@@ -770,8 +770,8 @@ TEST_F(KelvoDlgTest, UndoAndRedoRestoreTheMatchAndSendAtOnce) {
   EXPECT_FALSE(CKelvoDlgTestApi::RedoAction(*m_dialog)->isEnabled());
 }
 
-// The window menu lists every key action and undo and redo with their keys,
-// before the configuration.
+// The window menu lists every key action, undo, redo and the alarm's
+// acknowledgement with their keys, before the configuration.
 TEST_F(KelvoDlgTest, WindowMenuShowsTheKeys) {
   StartDialog();
   std::map<QString, QKeySequence> keys;
@@ -785,6 +785,7 @@ TEST_F(KelvoDlgTest, WindowMenuShowsTheKeys) {
       {QStringLiteral("Team 2 \u22121"), QKeySequence(Qt::Key_F9)},
       {QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z)},
       {QStringLiteral("Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+      {QStringLiteral("Acknowledge alarm"), QKeySequence(Qt::Key_F4)},
   };
   for (const auto& [text, key] : expected) {
     ASSERT_TRUE(keys.count(text)) << text.toStdString();

@@ -135,6 +135,10 @@ void MatchSafety::LogLinkLevel(LinkLevel level) {
   m_loggedLevel = level;
 }
 
+void MatchSafety::LogPanelAlarm(const PanelAlarmLine& line) {
+  m_log.Append(FormatPanelAlarm(line));
+}
+
 void MatchSafety::LogConfiguration(const PanelConfig& config) {
   for (int panel = 0; panel < kPanelCount; ++panel) {
     const PanelEntry& entry = config.entries[panel];

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "journal/event_log.h"
+#include "journal/event_texts.h"
 #include "journal/journal_record.h"
 #include "journal/journal_writer.h"
 #include "match/match_state.h"
@@ -47,6 +48,8 @@ class MatchSafety {
   // error; the window calls it with every tick.
   void LogSockets(const PanelLink& link, const PanelConfig& config);
   void LogLinkLevel(LinkLevel level);
+  // A panel alarm raised or cleared.
+  void LogPanelAlarm(const PanelAlarmLine& line);
   // One line per panel row of the configuration in use: whether it is used,
   // its address and its port list.
   void LogConfiguration(const PanelConfig& config);

@@ -71,6 +71,34 @@ std::string FormatSocketChange(const SocketChange& change) {
   return text;
 }
 
+std::string FormatPanelSlot(int panel, int slot, std::string_view address, uint32_t port) {
+  std::string text = "panel " + std::to_string(panel) + " slot " + std::to_string(slot) + " (";
+  text.append(address);
+  return text + ":" + std::to_string(port) + ")";
+}
+
+std::string FormatPanelAlarm(const PanelAlarmLine& line) {
+  std::string text;
+  switch (line.what) {
+    case PanelAlarmLog::Raised:
+      text = "panel alarm: ";
+      break;
+    case PanelAlarmLog::Back:
+      text = "panel alarm cleared, back: ";
+      break;
+    case PanelAlarmLog::Acknowledged:
+      text = "panel alarm acknowledged: ";
+      break;
+    case PanelAlarmLog::Unconfigured:
+      text = "panel alarm cleared, no longer configured: ";
+      break;
+  }
+  text += FormatPanelSlot(line.panel, line.slot, line.address, line.port);
+  text += " down since ";
+  text.append(line.downSince);
+  return text;
+}
+
 std::string FormatClockCommand(std::string_view command, int64_t elapsedSeconds) {
   std::string text = "clock ";
   text.append(command);

@@ -31,6 +31,27 @@ struct SocketChange {
 // without the error part when the error number is 0.
 [[nodiscard]] std::string FormatSocketChange(const SocketChange& change);
 
+// A panel alarm's change, and the port slot it concerns as configured.
+enum class PanelAlarmLog { Raised, Back, Acknowledged, Unconfigured };
+struct PanelAlarmLine {
+  PanelAlarmLog what = PanelAlarmLog::Raised;
+  int panel = 0;  // 1 to 4, as the operator counts them
+  int slot = 0;   // 1 to 4, the place of the port in the panel's port list
+  std::string_view address;
+  uint32_t port = 0;
+  std::string_view downSince;  // local time of day, "14:03:12"
+};
+
+// "panel 1 slot 2 (10.0.0.5:701)": how the alarm names a port slot, in the
+// window and in the log alike.
+[[nodiscard]] std::string FormatPanelSlot(int panel, int slot, std::string_view address,
+                                          uint32_t port);
+
+// "panel alarm: panel 1 slot 2 (10.0.0.5:701) down since 14:03:12",
+// "panel alarm cleared, back: ...", "panel alarm acknowledged: ...",
+// "panel alarm cleared, no longer configured: ...".
+[[nodiscard]] std::string FormatPanelAlarm(const PanelAlarmLine& line);
+
 // "clock Start at 0:12:05": a clock command and the match time it left.
 [[nodiscard]] std::string FormatClockCommand(std::string_view command, int64_t elapsedSeconds);
 

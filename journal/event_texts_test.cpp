@@ -48,6 +48,29 @@ TEST(EventTextsTest, MatchEventLines) {
   EXPECT_EQ(FormatLinkLevelChange("Partial", "Full"), "link level: Partial -> Full");
 }
 
+// The panel alarm's lines: what happened, to which slot of which panel at
+// which address and port, and since when the slot is down.
+TEST(EventTextsTest, PanelAlarmLines) {
+  struct Case {
+    PanelAlarmLog what;
+    const char* text;
+  };
+  const Case cases[] = {
+      {PanelAlarmLog::Raised, "panel alarm: panel 2 slot 3 (10.0.0.5:701) down since 14:03:12"},
+      {PanelAlarmLog::Back,
+       "panel alarm cleared, back: panel 2 slot 3 (10.0.0.5:701) down since 14:03:12"},
+      {PanelAlarmLog::Acknowledged,
+       "panel alarm acknowledged: panel 2 slot 3 (10.0.0.5:701) down since 14:03:12"},
+      {PanelAlarmLog::Unconfigured,
+       "panel alarm cleared, no longer configured: panel 2 slot 3 (10.0.0.5:701) down since "
+       "14:03:12"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FormatPanelAlarm({c.what, 2, 3, "10.0.0.5", 701, "14:03:12"}), c.text);
+  EXPECT_EQ(FormatPanelSlot(1, 1, "scoreboard.local", 700),
+            "panel 1 slot 1 (scoreboard.local:700)");
+}
+
 // The program's own events: saves, signals, the journal's health and the
 // recovery choice.
 TEST(EventTextsTest, ProgramEventLines) {

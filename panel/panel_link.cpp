@@ -98,6 +98,17 @@ LinkLevel PanelLink::ComputeLinkLevel() const {
   return connected >= configured ? LinkLevel::Full : LinkLevel::Partial;
 }
 
+SlotSet PanelLink::Slots() const {
+  SlotSet slots;
+  ForEachConfiguredSlot(m_config, [&](int panel, int slot, const PanelEntry&) {
+    const int index = SocketIndex(panel, slot);
+    const auto bit = static_cast<uint16_t>(1U << index);
+    slots.configured |= bit;
+    if (Socket(index).State() == ClientSocketState::Connected) slots.connected |= bit;
+  });
+  return slots;
+}
+
 void PanelLink::UpdateLinkStatus(LinkStatusView& view) {
   const LinkLevel level = ComputeLinkLevel();
   m_currentLevel = level;

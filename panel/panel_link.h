@@ -10,6 +10,7 @@
 #include "panel/client_socket.h"
 #include "panel/client_socket_fields.h"
 #include "panel/link_status_view.h"
+#include "panel/panel_alarm.h"
 #include "panel/panel_config.h"
 #include "panel/resolver_thread.h"
 #include "panel/state_packet.h"
@@ -78,6 +79,9 @@ class PanelLink {
   [[nodiscard]] const StatePacket& Packet() const { return m_packet; }
 
   [[nodiscard]] LinkLevel ComputeLinkLevel() const;
+  // Which configured slots are connected right now: the socket states read
+  // as they stand, cheap enough for every display tick.
+  [[nodiscard]] SlotSet Slots() const;
   // The 500 ms check: stores the level, shows a change of it, and while below
   // Full pushes every configured slot one connection step further.
   void UpdateLinkStatus(LinkStatusView& view);

@@ -89,6 +89,10 @@ TEST_F(PanelLinkTest, TwoConnectedSlotsGetOnePacketEachPerBroadcast) {
     return StateOf(0) == ClientSocketState::Connected && StateOf(2) == ClientSocketState::Connected;
   }));
   EXPECT_EQ(m_link.CurrentLevel(), LinkLevel::Partial);
+  // The three ports of panel 1 are configured, the listening two connected;
+  // the disabled panel counts for nothing.
+  EXPECT_EQ(m_link.Slots().configured, 0b0111);
+  EXPECT_EQ(m_link.Slots().connected, 0b0101);
 
   std::strcpy(m_match.team1, "Home");
   m_match.score1 = 3;
