@@ -32,6 +32,9 @@
 #include "app/match_safety.h"
 #include "app/recovery_prompt.h"
 #include "app/tick_schedule.h"
+#include "feed/feed_dialog.h"
+#include "feed/live_feed.h"
+#include "feed/state_document.h"
 #include "journal/event_texts.h"
 #include "match/clock_texts.h"
 #include "match/match_clock.h"
@@ -174,6 +177,20 @@ void CKelvoDlg::OnDataChanged(int /*id*/) { JournalState(); }
 
 void CKelvoDlg::JournalState() {
   if (m_safety) m_safety->JournalState(m_records.match, m_records.clockStart.seconds);
+  // Every change of the match state passes here: the feed learns of it too.
+  HandToFeed(FeedReason::Change);
+}
+
+void CKelvoDlg::HandToFeed(FeedReason reason) {
+  if (m_feed == nullptr) return;
+  FeedSnapshot snapshot = SnapshotOf(m_records.match);
+  snapshot.link = LinkStateOf(m_records.link, m_records.config);
+  m_feed->Hub().Update(snapshot, reason == FeedReason::Tick ? FeedHub::Reason::Tick
+                                                            : FeedHub::Reason::Change);
+}
+
+void CKelvoDlg::OnLiveFeed() {
+  if (m_feed != nullptr) RunFeedDialog(*m_feed, this);
 }
 
 void CKelvoDlg::LogClockCommand(const char* command) {
@@ -243,6 +260,17 @@ void CKelvoDlg::BuildWindowMenu() {
   }
   QAction* keys = m_windowMenu->addAction(QStringLiteral("Keys\u2026"));
   connect(keys, &QAction::triggered, this, &CKelvoDlg::OnKeys);
+  if (m_feed) {
+    // A feed that cannot listen says so here too, where the operator looks.
+    const auto feedText = [feed = m_feed] {
+      return feed->Failed() ? QStringLiteral("Live feed\u2026 (not listening)")
+                            : QStringLiteral("Live feed\u2026");
+    };
+    QAction* feed = m_windowMenu->addAction(feedText());
+    connect(feed, &QAction::triggered, this, &CKelvoDlg::OnLiveFeed);
+    connect(m_feed, &LiveFeed::statusChanged, feed,
+            [feed, feedText] { feed->setText(feedText()); });
+  }
   m_windowMenu->addSeparator();
   for (QAction* action : m_keyActions) m_windowMenu->addAction(action);
   m_windowMenu->addAction(m_undoAction);
@@ -774,6 +802,7 @@ void CKelvoDlg::RunDisplayTick() {
   DisplayTick(m, m_records.clockStart, m_records.clock);
   ShowClockTexts();
   m_records.link.BroadcastState();
+  HandToFeed(FeedReason::Tick);
   if (m_safety) {
     JournalState();
     LogEdits();
@@ -788,7 +817,11 @@ void CKelvoDlg::ShowClockTexts() {
   if (texts.large) m_largeClock->setText(QString::fromStdString(*texts.large));
 }
 
-void CKelvoDlg::RunLinkTick() { m_records.link.UpdateLinkStatus(*this); }
+void CKelvoDlg::RunLinkTick() {
+  m_records.link.UpdateLinkStatus(*this);
+  // A panel's connection may have come or gone.
+  HandToFeed(FeedReason::Change);
+}
 
 void CKelvoDlg::ShowLinkLevel(LinkLevel level) {
   const char* title = LinkTitle(level);
