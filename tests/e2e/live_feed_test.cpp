@@ -3,6 +3,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -92,6 +95,15 @@ class LiveFeedProgramTest : public ::testing::Test {
     ASSERT_TRUE(m_program.waitForStarted(10000));
     // Up and running once its panel hears from it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_panel.AcceptedCount() >= 1; }, kWaitMs));
+  }
+
+  // For a program whose panel is not the test's.
+  void StartProgramWithoutPanel(const QProcessEnvironment& env) {
+    m_program.setProcessEnvironment(env);
+    m_program.setWorkingDirectory(m_folder.path());
+    m_program.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_program.start(QStringLiteral(KELVO_PROGRAM_PATH), {});
+    ASSERT_TRUE(m_program.waitForStarted(10000));
   }
 
   static QProcessEnvironment Offscreen() {
@@ -214,6 +226,48 @@ TEST_F(LiveFeedProgramTest, NoListeningSocketWithoutTheFeed) {
   StartProgram({QStringLiteral("--feed"), QStringLiteral("127.0.0.1:%1").arg(port)}, Offscreen());
   ASSERT_TRUE(QTest::qWaitFor([&] { return m_panel.AcceptedCount() > accepted; }, kWaitMs));
   EXPECT_EQ(ListeningSockets(m_program.processId()).size(), 1u);
+}
+
+// kelvo-panel --json prints the live feed's document of what it receives: one
+// line per changed state, without "link".
+TEST_F(LiveFeedProgramTest, PanelEmulatorPrintsTheDocument) {
+  const uint16_t port = FreePort();
+  QProcess emulator;
+  emulator.setProcessEnvironment(Offscreen());
+  emulator.start(QStringLiteral(KELVO_PANEL_PATH),
+                 {QStringLiteral("--json"), QStringLiteral("--port"), QString::number(port)});
+  ASSERT_TRUE(emulator.waitForStarted(10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !TestPanelServer::IsPortFree(port); }, kWaitMs));
+  PanelConfig config{};
+  config.entries[0].enable = 1;
+  std::strcpy(config.entries[0].address, "127.0.0.1");
+  std::snprintf(config.entries[0].ports, sizeof config.entries[0].ports, "%u", unsigned{port});
+  ASSERT_TRUE(SavePanelConfig(config));
+  StartProgramWithoutPanel(Offscreen());
+
+  QByteArray output;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        output += emulator.readAllStandardOutput();
+        return output.contains('\n');
+      },
+      kWaitMs));
+  const QByteArray first = output.left(output.indexOf('\n'));
+  const QJsonObject document = QJsonDocument::fromJson(first).object();
+  EXPECT_EQ(document.value("version").toInt(), 1) << first.constData();
+  EXPECT_EQ(document.value("sequence").toInt(), 1);
+  const QJsonArray teams = document.value("teams").toArray();
+  EXPECT_EQ(teams[0].toObject().value("name").toString(), QString::fromUtf8("\xC5\xBD" "abovec"));
+  EXPECT_EQ(teams[1].toObject().value("name").toString(), QString::fromUtf8("Plze\xC5\x88"));
+  EXPECT_EQ(teams[0].toObject().value("score").toInt(), 3);
+  EXPECT_EQ(document.value("clock").toObject().value("large").toString(), QStringLiteral("12:34"));
+  EXPECT_FALSE(document.contains("link"));
+  // The program repeats the same state with every tick: no new line for it.
+  QTest::qWait(1500);
+  output += emulator.readAllStandardOutput();
+  EXPECT_EQ(output.count('\n'), 1) << output.constData();
+  emulator.kill();
+  emulator.waitForFinished(5000);
 }
 
 }  // namespace
