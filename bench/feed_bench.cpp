@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QHostAddress>
 #include <QThread>
 #include <QTimer>
@@ -94,14 +95,19 @@ class Clients : public QObject {
   std::atomic<long> m_received{0};
 };
 
+// Runs the event loop until done() holds, looking every millisecond, so the
+// thread sleeps in between rather than spinning beside the clients' thread.
 template <typename Done>
 bool Wait(Done done, int timeoutMs) {
   const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
+  QEventLoop loop;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+    if (done() || Clock::now() > end) loop.quit();
+  });
+  look.start(1);
+  if (!done()) loop.exec();
+  return done();
 }
 
 }  // namespace
@@ -163,7 +169,10 @@ int main(int argc, char** argv) {
     hub.Update(Snapshot(1000 + ++elapsed / 5, true), FeedHub::Reason::Tick);
   });
   tick.start(200);
-  Wait([&] { return Clock::now() - start >= std::chrono::seconds(seconds); }, seconds * 1000 + 1000);
+  // A plain event loop: the thread sleeps between ticks, as the program's does.
+  QEventLoop loop;
+  QTimer::singleShot(std::chrono::seconds(seconds), &loop, &QEventLoop::quit);
+  loop.exec();
   tick.stop();
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
   const double thread = ThreadCpuSeconds(RUSAGE_THREAD) - threadBefore;
