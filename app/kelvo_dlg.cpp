@@ -185,8 +185,8 @@ void CKelvoDlg::HandToFeed(FeedReason reason) {
   if (m_feed == nullptr) return;
   FeedSnapshot snapshot = SnapshotOf(m_records.match);
   snapshot.link = LinkStateOf(m_records.link, m_records.config);
-  m_feed->Hub().Update(snapshot, reason == FeedReason::Tick ? FeedHub::Reason::Tick
-                                                            : FeedHub::Reason::Change);
+  m_feed->Hub().Update(
+      snapshot, reason == FeedReason::Tick ? FeedHub::Reason::Tick : FeedHub::Reason::Change);
 }
 
 void CKelvoDlg::OnLiveFeed() {

@@ -1,12 +1,12 @@
 #include "app/kelvo_dlg.h"
 
 #include <QComboBox>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QFile>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -944,6 +944,30 @@ TEST_F(KelvoDlgTest, LiveFeedFollowsTheMatchAndTheLink) {
   for (QAction* action : CKelvoDlgTestApi::WindowMenu(*m_dialog)->actions())
     listed = listed || action->text() == QStringLiteral("Live feed\u2026");
   EXPECT_TRUE(listed);
+}
+
+}  // namespace
+
+namespace {
+
+// A feed that cannot listen says so in the window menu, and the window runs on.
+TEST_F(KelvoDlgTest, WindowMenuSaysWhenTheFeedCannotListen) {
+  TestPanelServer taken;
+  ASSERT_TRUE(taken.Listen());
+  LiveFeed feed(0ms);
+  feed.Apply({true, QStringLiteral("127.0.0.1"), taken.Port()});
+  ASSERT_TRUE(feed.Failed());
+  StartDialog(&feed);
+  const auto feedEntry = [&]() -> QString {
+    for (QAction* action : CKelvoDlgTestApi::WindowMenu(*m_dialog)->actions())
+      if (action->text().startsWith(QStringLiteral("Live feed"))) return action->text();
+    return {};
+  };
+  EXPECT_EQ(feedEntry(), QStringLiteral("Live feed\u2026 (not listening)"));
+  taken.StopListening();
+  feed.Apply({true, QStringLiteral("127.0.0.1"), taken.Port()});
+  EXPECT_FALSE(feed.Failed()) << feed.StatusText().toStdString();
+  EXPECT_EQ(feedEntry(), QStringLiteral("Live feed\u2026"));
 }
 
 }  // namespace

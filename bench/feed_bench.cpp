@@ -54,7 +54,8 @@ FeedSnapshot Snapshot(int64_t elapsed, bool running) {
   snapshot.timeFormat = 1;
   FeedLinkState link;
   link.level = LinkLevel::Full;
-  for (int panel = 1; panel <= 4; ++panel) link.panels.push_back({panel, 1, "10.0.0.10", 700, true});
+  for (int panel = 1; panel <= 4; ++panel)
+    link.panels.push_back({panel, 1, "10.0.0.10", 700, true});
   snapshot.link = link;
   return snapshot;
 }
@@ -146,16 +147,18 @@ int main(int argc, char** argv) {
   for (const auto& arrivals : clients.Arrivals()) {
     for (int sequence = 2; sequence <= changes + 1; ++sequence) {
       const auto s = static_cast<std::size_t>(sequence);
-      latencies.push_back(std::chrono::duration<double, std::micro>(arrivals[s] - handedOver[s]).count());
+      latencies.push_back(
+          std::chrono::duration<double, std::micro>(arrivals[s] - handedOver[s]).count());
     }
   }
   std::sort(latencies.begin(), latencies.end());
   const auto percentile = [&](double p) {
     return latencies[static_cast<std::size_t>(p * static_cast<double>(latencies.size() - 1))];
   };
-  std::printf("feed: %d clients, %d changes: change -> client latency p50 %.0f us, p99 %.0f us, "
-              "max %.0f us\n",
-              clientCount, changes, percentile(0.5), percentile(0.99), latencies.back());
+  std::printf(
+      "feed: %d clients, %d changes: change -> client latency p50 %.0f us, p99 %.0f us, "
+      "max %.0f us\n",
+      clientCount, changes, percentile(0.5), percentile(0.99), latencies.back());
 
   // The running clock: the display tick hands the state over every 200 ms,
   // and each hand-over is published to every client.
@@ -177,10 +180,11 @@ int main(int argc, char** argv) {
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
   const double thread = ThreadCpuSeconds(RUSAGE_THREAD) - threadBefore;
   const double process = ThreadCpuSeconds(RUSAGE_SELF) - processBefore;
-  std::printf("feed: running clock, %d clients, %.0f s: %ld documents delivered; GUI thread CPU "
-              "%.2f %% (of one core), whole process with the clients %.2f %%\n",
-              clientCount, wall, clients.Received() - receivedBefore, 100.0 * thread / wall,
-              100.0 * process / wall);
+  std::printf(
+      "feed: running clock, %d clients, %.0f s: %ld documents delivered; GUI thread CPU "
+      "%.2f %% (of one core), whole process with the clients %.2f %%\n",
+      clientCount, wall, clients.Received() - receivedBefore, 100.0 * thread / wall,
+      100.0 * process / wall);
 
   // The sockets go on their own thread, and the clients come home to be destroyed.
   QThread* home = QThread::currentThread();

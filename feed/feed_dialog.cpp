@@ -80,7 +80,8 @@ FeedDialog::FeedDialog(LiveFeed& feed, QWidget* parent) : QDialog(parent) {
   connect(m_brokerEnabled, &QCheckBox::toggled, this, &FeedDialog::UpdateEnabling);
   connect(m_password, &QLineEdit::textEdited, this, [this] { m_passwordEdited = true; });
   connect(&feed, &LiveFeed::statusChanged, m_status, &QLabel::setText);
-  BrokerPassword::Read(this, [this](const BrokerPassword::Result& result) { ShowPassword(result); });
+  BrokerPassword::Read(this,
+                       [this](const BrokerPassword::Result& result) { ShowPassword(result); });
 }
 
 FeedDialog::~FeedDialog() = default;
@@ -114,8 +115,8 @@ void FeedDialog::UpdateEnabling() {
   m_address->setEnabled(feed);
   m_port->setEnabled(feed);
   const bool broker = m_brokerEnabled->isChecked();
-  for (QWidget* field : std::initializer_list<QWidget*>{m_brokerHost, m_brokerPort, m_prefix,
-                                                        m_user, m_password})
+  for (QWidget* field :
+       std::initializer_list<QWidget*>{m_brokerHost, m_brokerPort, m_prefix, m_user, m_password})
     field->setEnabled(broker);
 }
 
@@ -159,14 +160,12 @@ bool RunFeedDialog(LiveFeed& feed, QWidget* parent) {
   if (dialog.PasswordEdited()) {
     // The log names where the password went, never the password.
     QPointer<LiveFeed> target(&feed);
-    BrokerPassword::Write(dialog.Password(), &feed,
-                          [target](const BrokerPassword::Result& result) {
-                            if (!target) return;
-                            target->Log(result.problem.isEmpty()
-                                            ? QStringLiteral("broker password stored")
-                                            : QStringLiteral("broker password kept for this run "
-                                                             "only: no secret store answered"));
-                          });
+    BrokerPassword::Write(dialog.Password(), &feed, [target](const BrokerPassword::Result& result) {
+      if (!target) return;
+      target->Log(result.problem.isEmpty() ? QStringLiteral("broker password stored")
+                                           : QStringLiteral("broker password kept for this run "
+                                                            "only: no secret store answered"));
+    });
   }
   feed.Apply(local);
   return true;

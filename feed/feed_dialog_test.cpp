@@ -5,14 +5,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QHostAddress>
-#include <QTcpServer>
-#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -112,9 +112,9 @@ TEST_F(FeedDialogTest, OkKeepsTheSettingsWithoutThePassword) {
   // Where no secret store answers, the password is kept for this run: the
   // next dialog shows it, and says so.
   FeedDialog again(m_feed);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !again.PasswordField()->text().isEmpty() ||
-                                           !again.PasswordNote()->isHidden(); },
-                              20000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !again.PasswordField()->text().isEmpty() || !again.PasswordNote()->isHidden(); },
+      20000));
   EXPECT_EQ(again.PasswordField()->text(), QStringLiteral("s3cret-pass"));
   if (!again.PasswordNote()->isHidden())
     EXPECT_TRUE(again.PasswordNote()->text().contains(QStringLiteral("for this run only")));

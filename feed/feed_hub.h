@@ -28,8 +28,7 @@ class FeedHub : public QObject {
     Tick,    // the display tick: published while the clock runs, as its heartbeat
   };
 
-  explicit FeedHub(std::chrono::milliseconds minInterval = kMinInterval,
-                   QObject* parent = nullptr);
+  explicit FeedHub(std::chrono::milliseconds minInterval = kMinInterval, QObject* parent = nullptr);
   ~FeedHub() override;
   Q_DISABLE_COPY_MOVE(FeedHub)
 

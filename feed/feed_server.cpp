@@ -75,8 +75,7 @@ FeedServer::FeedServer(FeedHub& hub, QObject* parent) : FeedServer(hub, Limits{}
 FeedServer::FeedServer(FeedHub& hub, const Limits& limits, QObject* parent)
     : QObject(parent), m_hub(hub), m_limits(limits), m_http(std::make_unique<QHttpServer>()) {
   RegisterRoutes();
-  connect(m_http.get(), &QHttpServer::newWebSocketConnection, this,
-          &FeedServer::AcceptWebSockets);
+  connect(m_http.get(), &QHttpServer::newWebSocketConnection, this, &FeedServer::AcceptWebSockets);
   connect(&m_hub, &FeedHub::documentChanged, this, &FeedServer::Broadcast);
 }
 

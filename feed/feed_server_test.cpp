@@ -1,5 +1,9 @@
 #include "feed/feed_server.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -10,10 +14,6 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QWebSocket>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <memory>
 #include <set>
@@ -189,8 +189,8 @@ TEST(LiveFeedTest, PortInUseIsReported) {
 std::set<std::string> ListeningSockets() {
   std::set<std::string> owned;
   for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System)) {
-    const QString target = fd.symLinkTarget().isEmpty() ? QFile::symLinkTarget(fd.filePath())
-                                                        : fd.symLinkTarget();
+    const QString target =
+        fd.symLinkTarget().isEmpty() ? QFile::symLinkTarget(fd.filePath()) : fd.symLinkTarget();
     if (target.contains(QStringLiteral("socket:[")))
       owned.insert(target.section('[', 1).section(']', 0, 0).toStdString());
   }
@@ -273,7 +273,7 @@ TEST_F(FeedServerTest, WebSocketOnlyOnWs) {
   Start();
   WsClient other(m_port, QStringLiteral("/overlay"));
   (void)QTest::qWaitFor([&] { return other.socket.state() == QAbstractSocket::UnconnectedState; },
-                  kWaitMs);
+                        kWaitMs);
   EXPECT_EQ(other.socket.state(), QAbstractSocket::UnconnectedState);
   EXPECT_TRUE(other.documents.isEmpty());
   EXPECT_EQ(m_server->ClientCount(), 0);

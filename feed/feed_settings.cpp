@@ -1,9 +1,9 @@
 #include "feed/feed_settings.h"
 
+#include <qt6keychain/keychain.h>
 #include <QHostAddress>
 #include <QSettings>
 #include <QUrl>
-#include <qt6keychain/keychain.h>
 
 namespace {
 
@@ -138,9 +138,9 @@ void Write(const QString& password, QObject* context, std::function<void(const R
   job->setKey(kPasswordKey);
   QObject::connect(job, &QKeychain::Job::finished, context,
                    [password, done = std::move(done)](QKeychain::Job* finished) {
-                     const bool stored = finished->error() == QKeychain::NoError ||
-                                         (password.isEmpty() &&
-                                          finished->error() == QKeychain::EntryNotFound);
+                     const bool stored =
+                         finished->error() == QKeychain::NoError ||
+                         (password.isEmpty() && finished->error() == QKeychain::EntryNotFound);
                      if (stored) {
                        HasRunOnlyPassword() = false;
                        RunOnlyPassword().clear();

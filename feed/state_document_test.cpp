@@ -30,8 +30,20 @@ TEST(StateDocumentTest, CarriesTheMatchWithNamesInUtf8) {
   const Case cases[] = {
       {"Home", "Away", "Home", "Away"},
       // Ž, č, ř, ł, ő: letters that Latin-1 lacks.
-      {"\x8E" "abovec", "Plze\xF2", "\xC5\xBD" "abovec", "Plze\xC5\x88"},
-      {"\xE8" "esk\xE9", "\xB3\xF5" "d\xF8", "\xC4\x8D" "esk\xC3\xA9", "\xC5\x82\xC5\x91" "d\xC5\x99"},
+      {"\x8E"
+       "abovec",
+       "Plze\xF2",
+       "\xC5\xBD"
+       "abovec",
+       "Plze\xC5\x88"},
+      {"\xE8"
+       "esk\xE9",
+       "\xB3\xF5"
+       "d\xF8",
+       "\xC4\x8D"
+       "esk\xC3\xA9",
+       "\xC5\x82\xC5\x91"
+       "d\xC5\x99"},
       {"", "\"quoted\" \\ name", "", "\"quoted\" \\ name"},
   };
   for (const Case& c : cases) {

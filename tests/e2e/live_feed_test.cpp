@@ -69,7 +69,9 @@ class LiveFeedProgramTest : public ::testing::Test {
     ASSERT_TRUE(SavePanelConfig(config));
     MatchState state{};
     // "Žabovec" and "Plzeň" in Windows-1250.
-    SetTeamName(state.team1, "\x8E" "abovec");
+    SetTeamName(state.team1,
+                "\x8E"
+                "abovec");
     SetTeamName(state.team2, "Plze\xF2");
     state.score1 = 3;
     state.score2 = 2;
@@ -116,10 +118,10 @@ class LiveFeedProgramTest : public ::testing::Test {
   // A display of its own, so a key can reach the program's window. Empty
   // when it cannot start.
   QString StartDisplay() {
-    m_display.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                             QStringLiteral("-screen"), QStringLiteral("0"),
-                                             QStringLiteral("1024x768x24"),
-                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    m_display.start(QStringLiteral("Xvfb"),
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                     QStringLiteral("0"), QStringLiteral("1024x768x24"),
+                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!m_display.waitForStarted(10000)) return {};
     QByteArray number;
     if (!QTest::qWaitFor(
@@ -135,12 +137,13 @@ class LiveFeedProgramTest : public ::testing::Test {
   // The overlay's document as the browser has built it.
   QString DumpOverlay(uint16_t port) {
     QProcess browser;
-    browser.start(QStringLiteral("chromium"),
-                  {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
-                   QStringLiteral("--disable-gpu"),
-                   QStringLiteral("--user-data-dir=") + m_folder.path() + QStringLiteral("/chromium"),
-                   QStringLiteral("--virtual-time-budget=3000"), QStringLiteral("--dump-dom"),
-                   QStringLiteral("http://127.0.0.1:%1/overlay?layout=stack").arg(port)});
+    browser.start(
+        QStringLiteral("chromium"),
+        {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
+         QStringLiteral("--disable-gpu"),
+         QStringLiteral("--user-data-dir=") + m_folder.path() + QStringLiteral("/chromium"),
+         QStringLiteral("--virtual-time-budget=3000"), QStringLiteral("--dump-dom"),
+         QStringLiteral("http://127.0.0.1:%1/overlay?layout=stack").arg(port)});
     if (!browser.waitForFinished(kWaitMs)) {
       browser.kill();
       browser.waitForFinished(5000);
@@ -182,7 +185,10 @@ TEST_F(LiveFeedProgramTest, BrowserOverlayFollowsTheScore) {
       },
       kWaitMs))
       << dom.toStdString();
-  EXPECT_TRUE(contains(dom, "id=\"team1\">\xC5\xBD" "abovec<")) << dom.toStdString();
+  EXPECT_TRUE(contains(dom,
+                       "id=\"team1\">\xC5\xBD"
+                       "abovec<"))
+      << dom.toStdString();
   EXPECT_TRUE(contains(dom, "id=\"team2\">Plze\xC5\x88<"));
   EXPECT_TRUE(contains(dom, "id=\"score2\">2<"));
   EXPECT_TRUE(contains(dom, "id=\"clock\">12:34<"));
@@ -257,7 +263,8 @@ TEST_F(LiveFeedProgramTest, PanelEmulatorPrintsTheDocument) {
   EXPECT_EQ(document.value("version").toInt(), 1) << first.constData();
   EXPECT_EQ(document.value("sequence").toInt(), 1);
   const QJsonArray teams = document.value("teams").toArray();
-  EXPECT_EQ(teams[0].toObject().value("name").toString(), QString::fromUtf8("\xC5\xBD" "abovec"));
+  EXPECT_EQ(teams[0].toObject().value("name").toString(), QString::fromUtf8("\xC5\xBD"
+                                                                            "abovec"));
   EXPECT_EQ(teams[1].toObject().value("name").toString(), QString::fromUtf8("Plze\xC5\x88"));
   EXPECT_EQ(teams[0].toObject().value("score").toInt(), 3);
   EXPECT_EQ(document.value("clock").toObject().value("large").toString(), QStringLiteral("12:34"));
