@@ -116,8 +116,9 @@ TEST_F(FeedDialogTest, OkKeepsTheSettingsWithoutThePassword) {
       [&] { return !again.PasswordField()->text().isEmpty() || !again.PasswordNote()->isHidden(); },
       20000));
   EXPECT_EQ(again.PasswordField()->text(), QStringLiteral("s3cret-pass"));
-  if (!again.PasswordNote()->isHidden())
+  if (!again.PasswordNote()->isHidden()) {
     EXPECT_TRUE(again.PasswordNote()->text().contains(QStringLiteral("for this run only")));
+  }
 }
 
 }  // namespace
