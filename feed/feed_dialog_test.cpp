@@ -122,3 +122,36 @@ TEST_F(FeedDialogTest, OkKeepsTheSettingsWithoutThePassword) {
 }
 
 }  // namespace
+
+namespace {
+
+// The command line's ADDRESS:PORT.
+TEST(FeedEndpointTest, ParsesAddressAndPort) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* address;
+    uint16_t port;
+  };
+  const Case cases[] = {
+      {"127.0.0.1:8700", true, "127.0.0.1", 8700},
+      {"0.0.0.0:1", true, "0.0.0.0", 1},
+      {"[::1]:8700", true, "::1", 8700},
+      {"127.0.0.1:65535", true, "127.0.0.1", 65535},
+      {"127.0.0.1:0", false, "", 0},
+      {"127.0.0.1:65536", false, "", 0},
+      {"127.0.0.1", false, "", 0},
+      {":8700", false, "", 0},
+      {"localhost:8700", false, "", 0},
+      {"127.0.0.1:87x", false, "", 0},
+  };
+  for (const Case& c : cases) {
+    const FeedEndpoint endpoint = ParseFeedEndpoint(QString::fromLatin1(c.text));
+    EXPECT_EQ(endpoint.ok, c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(endpoint.address, QString::fromLatin1(c.address)) << c.text;
+    EXPECT_EQ(endpoint.port, c.port) << c.text;
+  }
+}
+
+}  // namespace

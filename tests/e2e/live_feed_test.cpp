@@ -277,4 +277,21 @@ TEST_F(LiveFeedProgramTest, PanelEmulatorPrintsTheDocument) {
   emulator.waitForFinished(5000);
 }
 
+// A wrong --feed is refused before any window, with the form it takes.
+TEST(LiveFeedCommandLineTest, WrongFeedIsRefused) {
+  for (const char* value :
+       {"8700", "127.0.0.1", "127.0.0.1:0", "127.0.0.1:70000", "host:8700", "127.0.0.1:http"}) {
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(KELVO_PROGRAM_PATH),
+                  {QStringLiteral("--feed"), QString::fromLatin1(value)});
+    ASSERT_TRUE(program.waitForFinished(kWaitMs)) << value;
+    EXPECT_EQ(program.exitCode(), 2) << value;
+    EXPECT_TRUE(program.readAllStandardError().contains("--feed takes ADDRESS:PORT")) << value;
+  }
+}
+
 }  // namespace
