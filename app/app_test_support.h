@@ -128,12 +128,14 @@ inline constexpr std::size_t kPacketElapsed = 120;
 // at start: the records, then the dialog, shown.
 class MainDialogTest : public ::testing::Test {
  protected:
-  void StartDialog() {
+  // `feed`, when given, is the live feed the window hands the match to.
+  void StartDialog(LiveFeed* feed = nullptr) {
     // The user's settings (the chosen keys) live in the test's folder.
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
                        QString::fromStdString(m_folder.Path()));
     m_records = std::make_unique<KelvoRecords>(m_clock, std::chrono::milliseconds(20));
     m_dialog = std::make_unique<CKelvoDlg>(*m_records);
+    m_dialog->SetLiveFeed(feed);
     ASSERT_TRUE(m_dialog->Create());
     m_dialog->show();
   }

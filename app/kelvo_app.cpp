@@ -9,6 +9,7 @@
 #include "app/kelvo_dlg.h"
 #include "app/match_safety.h"
 #include "app/recovery_prompt.h"
+#include "feed/live_feed.h"
 #include "journal/event_texts.h"
 #include "journal/instance_lock.h"
 #include "journal/journal_writer.h"
@@ -58,8 +59,16 @@ bool CKelvoApp::InitInstance() {
   std::optional<PendingRecovery> recovery =
       AskForRecovery(nullptr, safety.Log(), m_clock.NowSeconds().value_or(0));
 
+  // Off unless the settings or the command line ask for it; a feed that
+  // cannot listen is logged and shown, and the program runs on without it.
+  LiveFeed feed;
+  feed.SetLog([&safety](const QString& line) { safety.Log().Append(line.toStdString()); });
+  feed.Apply(m_feedForThisRun.value_or(LoadLocalFeedSettings()));
+  if (feed.Failed()) std::fprintf(stderr, "kelvo: %s\n", qPrintable(feed.StatusText()));
+
   CKelvoDlg dialog(m_records);
   dialog.SetSafety(&safety, recovery);
+  dialog.SetLiveFeed(&feed);
   QObject::connect(&m_termination, &TerminationSignals::requested, &dialog,
                    [&dialog, &safety](int signalNumber) {
                      safety.Log().Append(FormatSignal(signalNumber));

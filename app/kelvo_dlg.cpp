@@ -34,6 +34,9 @@
 #include "app/panel_alarm_view.h"
 #include "app/recovery_prompt.h"
 #include "app/tick_schedule.h"
+#include "feed/feed_dialog.h"
+#include "feed/live_feed.h"
+#include "feed/state_document.h"
 #include "journal/event_texts.h"
 #include "match/clock_texts.h"
 #include "match/match_clock.h"
@@ -177,6 +180,20 @@ void CKelvoDlg::OnDataChanged(int /*id*/) { JournalState(); }
 
 void CKelvoDlg::JournalState() {
   if (m_safety) m_safety->JournalState(m_records.match, m_records.clockStart.seconds);
+  // Every change of the match state passes here: the feed learns of it too.
+  HandToFeed(FeedReason::Change);
+}
+
+void CKelvoDlg::HandToFeed(FeedReason reason) {
+  if (m_feed == nullptr) return;
+  FeedSnapshot snapshot = SnapshotOf(m_records.match);
+  snapshot.link = LinkStateOf(m_records.link, m_records.config);
+  m_feed->Hub().Update(
+      snapshot, reason == FeedReason::Tick ? FeedHub::Reason::Tick : FeedHub::Reason::Change);
+}
+
+void CKelvoDlg::OnLiveFeed() {
+  if (m_feed != nullptr) RunFeedDialog(*m_feed, this);
 }
 
 void CKelvoDlg::LogClockCommand(const char* command) {
@@ -252,6 +269,17 @@ void CKelvoDlg::BuildWindowMenu() {
   }
   QAction* keys = m_windowMenu->addAction(QStringLiteral("Keys\u2026"));
   connect(keys, &QAction::triggered, this, &CKelvoDlg::OnKeys);
+  if (m_feed) {
+    // A feed that cannot listen says so here too, where the operator looks.
+    const auto feedText = [feed = m_feed] {
+      return feed->Failed() ? QStringLiteral("Live feed\u2026 (not listening)")
+                            : QStringLiteral("Live feed\u2026");
+    };
+    QAction* feed = m_windowMenu->addAction(feedText());
+    connect(feed, &QAction::triggered, this, &CKelvoDlg::OnLiveFeed);
+    connect(m_feed, &LiveFeed::statusChanged, feed,
+            [feed, feedText] { feed->setText(feedText()); });
+  }
   m_windowMenu->addSeparator();
   for (QAction* action : m_keyActions) m_windowMenu->addAction(action);
   m_windowMenu->addAction(m_undoAction);
@@ -798,6 +826,7 @@ void CKelvoDlg::RunDisplayTick() {
   ShowClockTexts();
   m_records.link.BroadcastState();
   m_alarm->Poll(m.runFlag == 1);
+  HandToFeed(FeedReason::Tick);
   if (m_safety) {
     JournalState();
     LogEdits();
@@ -812,7 +841,11 @@ void CKelvoDlg::ShowClockTexts() {
   if (texts.large) m_largeClock->setText(QString::fromStdString(*texts.large));
 }
 
-void CKelvoDlg::RunLinkTick() { m_records.link.UpdateLinkStatus(*this); }
+void CKelvoDlg::RunLinkTick() {
+  m_records.link.UpdateLinkStatus(*this);
+  // A panel's connection may have come or gone.
+  HandToFeed(FeedReason::Change);
+}
 
 void CKelvoDlg::ShowLinkLevel(LinkLevel level) {
   const char* title = LinkTitle(level);

@@ -17,6 +17,7 @@
 #include "panel/link_status_view.h"
 
 class KelvoRecords;
+class LiveFeed;
 class MatchSafety;
 class PanelAlarmView;
 struct PendingRecovery;
@@ -50,6 +51,10 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   // set before the window is created. Without them (tests) nothing is
   // journaled or logged. `safety` must outlive the dialog.
   void SetSafety(MatchSafety* safety, std::optional<PendingRecovery> recovery);
+  // The live feed the window hands the match to, and whose dialog its window
+  // menu opens; set before the window is created. Without it (tests) there is
+  // no feed. `feed` must outlive the dialog.
+  void SetLiveFeed(LiveFeed* feed) { m_feed = feed; }
 
   // An edit reaches the panels with the next periodic send, and the journal
   // at once.
@@ -144,6 +149,12 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   void ApplyRecovery();
   // Hands the match state to the journal when it changed.
   void JournalState();
+  // Hands the match and the link's state to the live feed: after a change
+  // (published when something differs) or with the display tick.
+  enum class FeedReason { Change, Tick };
+  void HandToFeed(FeedReason reason);
+  // The window menu's "Live feed…".
+  void OnLiveFeed();
   void LogClockCommand(const char* command);
   void MatchStateSaved(bool ok, int errorNumber);
   // What an undoable command changes: the clock's part of the match state
@@ -209,6 +220,7 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   // answer a prompt.
   bool m_ending = false;
   MatchSafety* m_safety = nullptr;  // not owned; null without journal and log
+  LiveFeed* m_feed = nullptr;       // not owned; null without a feed
   std::unique_ptr<PendingRecovery> m_recovery;
   QWidget* m_eventLogWindow = nullptr;  // child window of this one, made on demand
   // The status icons at their shown size, by icon number, made once each.

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +29,7 @@
 #include "app/kelvo_records.h"
 #include "app/keys_dialog.h"
 #include "app/tick_schedule.h"
+#include "feed/live_feed.h"
 #include "match/match_file.h"
 #include "panel/panel_link.h"
 
@@ -896,6 +900,75 @@ TEST_F(KelvoDlgTest, UnterminatedTeamNameStaysInItsField) {
   EXPECT_GE(shown.size(), 49);
   EXPECT_EQ(shown, QString(shown.size(), QLatin1Char('N')));
   EXPECT_EQ(Text(kTeam2), QStringLiteral("Guests"));
+}
+
+}  // namespace
+
+namespace {
+
+QJsonObject FeedDocument(LiveFeed& feed) {
+  return QJsonDocument::fromJson(feed.Hub().Document()).object();
+}
+
+// The window hands the live feed every change at once (a score button, a
+// clock command) and the link's state, and the running clock with each tick;
+// its window menu opens the feed's dialog.
+TEST_F(KelvoDlgTest, LiveFeedFollowsTheMatchAndTheLink) {
+  TestPanelServer panel;
+  ASSERT_TRUE(panel.Listen());
+  WritePanelConfig({{0, "127.0.0.1", std::to_string(panel.Port())}});
+  LiveFeed feed(0ms);
+  StartDialog(&feed);
+  ASSERT_TRUE(WaitForLevel(LinkLevel::Full));
+  StopPeriodicSend();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return FeedDocument(feed).value("link").toObject().value("level").toString() ==
+               QStringLiteral("full");
+      },
+      10000));
+  const QJsonArray panels = FeedDocument(feed).value("link").toObject().value("panels").toArray();
+  ASSERT_EQ(panels.size(), 1);
+  EXPECT_EQ(panels[0].toObject().value("port").toInt(), panel.Port());
+  EXPECT_TRUE(panels[0].toObject().value("connected").toBool());
+
+  QTest::mouseClick(CKelvoDlgTestApi::ScoreButton(*m_dialog, 1), Qt::LeftButton);
+  EXPECT_EQ(FeedDocument(feed).value("teams").toArray()[0].toObject().value("score").toInt(), 1);
+
+  QTest::mouseClick(Control<QPushButton>(kStart), Qt::LeftButton);
+  EXPECT_TRUE(FeedDocument(feed).value("clock").toObject().value("running").toBool());
+  const uint64_t sequence = feed.Hub().Sequence();
+  CKelvoDlgTestApi::Tick(*m_dialog);
+  EXPECT_EQ(feed.Hub().Sequence(), sequence + 1);
+
+  bool listed = false;
+  for (QAction* action : CKelvoDlgTestApi::WindowMenu(*m_dialog)->actions())
+    listed = listed || action->text() == QStringLiteral("Live feed\u2026");
+  EXPECT_TRUE(listed);
+}
+
+}  // namespace
+
+namespace {
+
+// A feed that cannot listen says so in the window menu, and the window runs on.
+TEST_F(KelvoDlgTest, WindowMenuSaysWhenTheFeedCannotListen) {
+  TestPanelServer taken;
+  ASSERT_TRUE(taken.Listen());
+  LiveFeed feed(0ms);
+  feed.Apply({true, QStringLiteral("127.0.0.1"), taken.Port()});
+  ASSERT_TRUE(feed.Failed());
+  StartDialog(&feed);
+  const auto feedEntry = [&]() -> QString {
+    for (QAction* action : CKelvoDlgTestApi::WindowMenu(*m_dialog)->actions())
+      if (action->text().startsWith(QStringLiteral("Live feed"))) return action->text();
+    return {};
+  };
+  EXPECT_EQ(feedEntry(), QStringLiteral("Live feed\u2026 (not listening)"));
+  taken.StopListening();
+  feed.Apply({true, QStringLiteral("127.0.0.1"), taken.Port()});
+  EXPECT_FALSE(feed.Failed()) << feed.StatusText().toStdString();
+  EXPECT_EQ(feedEntry(), QStringLiteral("Live feed\u2026"));
 }
 
 }  // namespace

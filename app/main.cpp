@@ -1,11 +1,13 @@
 // kelvo: the operator program of the score board.
 //
-//   kelvo [--dir DIR | --user-data]
+//   kelvo [--dir DIR | --user-data] [--feed ADDRESS:PORT]
 //
 // The program names its two files (and whatever it keeps beside them)
 // relative to the working folder. Both options choose that folder before
 // anything is loaded: --dir an existing folder of the technician's choice,
 // --user-data the user's data folder, which the desktop menu's start uses.
+// --feed starts the live feed on ADDRESS:PORT for this run, whatever the
+// user's settings say.
 
 #include "app/kelvo_app.h"
 
@@ -15,6 +17,7 @@
 #include <QStandardPaths>
 
 #include "app/dialog_resources.h"
+#include "feed/feed_settings.h"
 #include "platform/ui/command_line.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/display_check.h"
@@ -71,8 +74,14 @@ int main(int argc, char** argv) {
       QStringLiteral("Keep the files in the user's data folder ($XDG_DATA_HOME/kelvo, normally "
                      "~/.local/share/kelvo), "
                      "created when missing. The desktop menu starts the program so."));
+  const QCommandLineOption feedOption(
+      QStringLiteral("feed"),
+      QStringLiteral("Serve the live feed (HTTP, WebSocket, overlay) on ADDRESS:PORT for this run, "
+                     "e.g. 127.0.0.1:8700."),
+      QStringLiteral("ADDRESS:PORT"));
   commandLine.AddOption(dirOption);
   commandLine.AddOption(userDataOption);
+  commandLine.AddOption(feedOption);
   if (const auto status = commandLine.Parse(argc, argv)) return *status;
   if (commandLine.IsSet(dirOption) && commandLine.IsSet(userDataOption))
     return commandLine.Fail(QStringLiteral("--dir and --user-data exclude each other."));
@@ -82,6 +91,11 @@ int main(int argc, char** argv) {
   else if (commandLine.IsSet(userDataOption))
     problem = EnterFilesFolder(UserDataFolder(), MissingFolder::IsCreated);
   if (!problem.isEmpty()) return commandLine.Fail(problem);
+  const FeedEndpoint feedEndpoint = ParseFeedEndpoint(commandLine.Value(feedOption));
+  if (commandLine.IsSet(feedOption) && !feedEndpoint.ok)
+    return commandLine.Fail(
+        QStringLiteral("--feed takes ADDRESS:PORT (such as 127.0.0.1:8700), not \"%1\".")
+            .arg(commandLine.Value(feedOption)));
 
   const auto qtApp = CreateApplicationOrExit(argc, argv, QStringLiteral("kelvo"));
   // The data-exchange engine captions its warnings with the application name.
@@ -94,6 +108,7 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(LoadIconResource(KelvoIds::kAppIcon));
 
   CKelvoApp app;
+  if (feedEndpoint.ok) app.SetFeedForThisRun({true, feedEndpoint.address, feedEndpoint.port});
   app.InitInstance();
   return app.ExitStatus();
 }

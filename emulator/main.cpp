@@ -2,17 +2,21 @@
 // program sends to its panels, for a maintainer or an operator without a real
 // score board.
 //
-//   kelvo-panel [--port N] [--listen ADDRESS] [--screenshot FILE]
+//   kelvo-panel [--port N] [--listen ADDRESS] [--screenshot FILE] [--json]
 //
 // It listens on 127.0.0.1 port 700 unless told otherwise; --listen 0.0.0.0
-// makes it reachable from other machines.
+// makes it reachable from other machines. --json prints each changed state
+// on stdout as one line of the live feed's JSON document, for scripts.
 
 #include <QApplication>
 #include <QHostAddress>
 #include <QPixmap>
+#include <QTcpServer>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
+#include "emulator/json_state_printer.h"
 #include "emulator/panel_window.h"
 #include "platform/ui/command_line.h"
 #include "platform/ui/display_check.h"
@@ -50,6 +54,11 @@ int main(int argc, char** argv) {
   commandLine.AddOption(portOption);
   commandLine.AddOption(listenOption);
   commandLine.AddOption(screenshotOption);
+  const QCommandLineOption jsonOption(
+      QStringLiteral("json"),
+      QStringLiteral("Print each changed state on stdout as one line of JSON (the live feed's "
+                     "document, without \"link\")."));
+  commandLine.AddOption(jsonOption);
   if (const auto status = commandLine.Parse(argc, argv)) return *status;
 
   bool portOk = false;
@@ -66,6 +75,12 @@ int main(int argc, char** argv) {
   // Ties the window to its desktop entry where the desktop asks the program.
   QGuiApplication::setDesktopFileName(QStringLiteral("kelvo-panel"));
   PanelWindow window;
+  // Made before the window listens, so it sees the first connection too.
+  std::unique_ptr<JsonStatePrinter> json;
+  if (commandLine.IsSet(jsonOption)) {
+    if (auto* server = window.findChild<QTcpServer*>())
+      json = std::make_unique<JsonStatePrinter>(*server, stdout);
+  }
   const QString listenError = window.Listen(address, static_cast<uint16_t>(port));
   if (!listenError.isEmpty()) std::fprintf(stderr, "kelvo-panel: %s\n", qPrintable(listenError));
   window.resize(960, 600);
