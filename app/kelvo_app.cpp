@@ -9,6 +9,7 @@
 #include "app/kelvo_dlg.h"
 #include "app/match_safety.h"
 #include "app/recovery_prompt.h"
+#include "broker/broker_publisher.h"
 #include "feed/live_feed.h"
 #include "journal/event_texts.h"
 #include "journal/instance_lock.h"
@@ -65,6 +66,40 @@ bool CKelvoApp::InitInstance() {
   feed.SetLog([&safety](const QString& line) { safety.Log().Append(line.toStdString()); });
   feed.Apply(m_feedForThisRun.value_or(LoadLocalFeedSettings()));
   if (feed.Failed()) std::fprintf(stderr, "kelvo: %s\n", qPrintable(feed.StatusText()));
+
+  // The venue broker gets the feed's document whether or not the local feed
+  // listens. Its worker owns the connection, so a broker that is down or slow
+  // never holds up this thread; only a change of settings waits (a bounded
+  // stop of the old connection).
+  BrokerPublisher broker;
+  QObject::connect(&feed, &LiveFeed::documentChanged, &broker, &BrokerPublisher::PublishState);
+  QObject::connect(&broker, &BrokerPublisher::StatusChanged, &broker,
+                   [&safety](const QString& status) {
+                     safety.Log().Append("venue broker: " + status.toStdString());
+                   });
+  const auto applyBroker = [&broker] {
+    const VenueBrokerSettings chosen = LoadBrokerSettings();
+    if (!chosen.enabled) {
+      // Never asks the secret store for a broker nobody uses.
+      broker.Stop();
+      return;
+    }
+    if (chosen.user.isEmpty()) {
+      // No user, no password: nothing to wait for from the secret store.
+      broker.Start(BrokerSettings{chosen.host, chosen.port, chosen.prefix, {}, {}});
+      return;
+    }
+    ReadBrokerConfiguration(&broker, [&broker](const VenueBrokerSettings& chosen,
+                                               const QString& password) {
+      if (!chosen.enabled) {
+        broker.Stop();
+        return;
+      }
+      broker.Start(BrokerSettings{chosen.host, chosen.port, chosen.prefix, chosen.user, password});
+    });
+  };
+  applyBroker();
+  QObject::connect(&feed, &LiveFeed::brokerSettingsChanged, &broker, applyBroker);
 
   CKelvoDlg dialog(m_records);
   dialog.SetSafety(&safety, recovery);

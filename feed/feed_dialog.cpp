@@ -86,7 +86,7 @@ FeedDialog::FeedDialog(LiveFeed& feed, QWidget* parent) : QDialog(parent) {
 
 FeedDialog::~FeedDialog() = default;
 
-void FeedDialog::Fill(const LocalFeedSettings& feed, const BrokerSettings& broker) {
+void FeedDialog::Fill(const LocalFeedSettings& feed, const VenueBrokerSettings& broker) {
   m_feedEnabled->setChecked(feed.enabled);
   m_address->setText(feed.address);
   m_port->setValue(feed.port);
@@ -139,8 +139,8 @@ LocalFeedSettings FeedDialog::LocalFeed() const {
   return settings;
 }
 
-BrokerSettings FeedDialog::Broker() const {
-  BrokerSettings settings;
+VenueBrokerSettings FeedDialog::Broker() const {
+  VenueBrokerSettings settings;
   settings.enabled = m_brokerEnabled->isChecked();
   settings.host = m_brokerHost->text().trimmed();
   settings.port = static_cast<uint16_t>(m_brokerPort->value());
@@ -165,7 +165,10 @@ bool RunFeedDialog(LiveFeed& feed, QWidget* parent) {
       target->Log(result.problem.isEmpty() ? QStringLiteral("broker password stored")
                                            : QStringLiteral("broker password kept for this run "
                                                             "only: no secret store answered"));
+      emit target->brokerSettingsChanged();
     });
+  } else {
+    emit feed.brokerSettingsChanged();
   }
   feed.Apply(local);
   return true;

@@ -25,7 +25,7 @@ class FeedDialog : public QDialog {
   ~FeedDialog() override;
 
   [[nodiscard]] LocalFeedSettings LocalFeed() const;
-  [[nodiscard]] BrokerSettings Broker() const;
+  [[nodiscard]] VenueBrokerSettings Broker() const;
   [[nodiscard]] QString Password() const;
   // Whether the operator changed the password field.
   [[nodiscard]] bool PasswordEdited() const { return m_passwordEdited; }
@@ -45,7 +45,7 @@ class FeedDialog : public QDialog {
   QLabel* PasswordNote() const { return m_passwordNote; }
 
  private:
-  void Fill(const LocalFeedSettings& feed, const BrokerSettings& broker);
+  void Fill(const LocalFeedSettings& feed, const VenueBrokerSettings& broker);
   void UpdateWarning();
   void UpdateEnabling();
   void ShowPassword(const BrokerPassword::Result& result);

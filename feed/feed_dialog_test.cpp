@@ -93,7 +93,7 @@ TEST_F(FeedDialogTest, OkKeepsTheSettingsWithoutThePassword) {
   EXPECT_TRUE(feed.enabled);
   EXPECT_EQ(feed.address, QStringLiteral("127.0.0.1"));
   EXPECT_EQ(feed.port, port);
-  const BrokerSettings broker = LoadBrokerSettings();
+  const VenueBrokerSettings broker = LoadBrokerSettings();
   EXPECT_TRUE(broker.enabled);
   EXPECT_EQ(broker.host, QStringLiteral("broker.venue"));
   EXPECT_EQ(broker.port, 8883);

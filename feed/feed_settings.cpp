@@ -59,10 +59,10 @@ void SaveLocalFeedSettings(const LocalFeedSettings& settings) {
   store.sync();
 }
 
-BrokerSettings LoadBrokerSettings() {
+VenueBrokerSettings LoadBrokerSettings() {
   QSettings store = OpenStore();
   store.beginGroup(QStringLiteral("broker"));
-  BrokerSettings settings;
+  VenueBrokerSettings settings;
   settings.enabled = store.value(QStringLiteral("enabled"), false).toBool();
   settings.host = store.value(QStringLiteral("host")).toString();
   settings.port = PortValue(store.value(QStringLiteral("port")), kDefaultBrokerPort);
@@ -71,7 +71,7 @@ BrokerSettings LoadBrokerSettings() {
   return settings;
 }
 
-void SaveBrokerSettings(const BrokerSettings& settings) {
+void SaveBrokerSettings(const VenueBrokerSettings& settings) {
   QSettings store = OpenStore();
   store.beginGroup(QStringLiteral("broker"));
   store.setValue(QStringLiteral("enabled"), settings.enabled);
@@ -157,8 +157,9 @@ void Write(const QString& password, QObject* context, std::function<void(const R
 }  // namespace BrokerPassword
 
 void ReadBrokerConfiguration(
-    QObject* context, std::function<void(const BrokerSettings&, const QString& password)> done) {
-  const BrokerSettings settings = LoadBrokerSettings();
+    QObject* context,
+    std::function<void(const VenueBrokerSettings&, const QString& password)> done) {
+  const VenueBrokerSettings settings = LoadBrokerSettings();
   BrokerPassword::Read(context,
                        [settings, done = std::move(done)](const BrokerPassword::Result& result) {
                          done(settings, result.password);

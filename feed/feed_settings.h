@@ -19,7 +19,7 @@ struct LocalFeedSettings {
   uint16_t port = kDefaultFeedPort;
 };
 
-struct BrokerSettings {
+struct VenueBrokerSettings {
   bool enabled = false;
   QString host;
   uint16_t port = kDefaultBrokerPort;
@@ -29,8 +29,8 @@ struct BrokerSettings {
 
 [[nodiscard]] LocalFeedSettings LoadLocalFeedSettings();
 void SaveLocalFeedSettings(const LocalFeedSettings& settings);
-[[nodiscard]] BrokerSettings LoadBrokerSettings();
-void SaveBrokerSettings(const BrokerSettings& settings);
+[[nodiscard]] VenueBrokerSettings LoadBrokerSettings();
+void SaveBrokerSettings(const VenueBrokerSettings& settings);
 
 // Whether a listen address keeps the feed on this machine (127.0.0.0/8, ::1).
 // Anything else, "0.0.0.0" in particular, lets the network read it.
@@ -68,4 +68,5 @@ void Write(const QString& password, QObject* context, std::function<void(const R
 // For the venue broker's publisher: the settings, and the password once the
 // secret store has answered (empty when there is none).
 void ReadBrokerConfiguration(
-    QObject* context, std::function<void(const BrokerSettings&, const QString& password)> done);
+    QObject* context,
+    std::function<void(const VenueBrokerSettings&, const QString& password)> done);

@@ -46,6 +46,9 @@ class LiveFeed : public QObject {
   // The hub's document, for every other reader (the venue broker attaches here).
   void documentChanged(const QByteArray& document);
   void statusChanged(const QString& status);
+  // The operator saved new venue broker settings (and the password, once the
+  // secret store has taken it): whoever runs the publisher reads them again.
+  void brokerSettingsChanged();
 
  private:
   FeedHub m_hub;
