@@ -30,6 +30,7 @@
 #include "app/kelvo_records.h"
 #include "app/keys_dialog.h"
 #include "app/match_safety.h"
+#include "app/panel_view_window.h"
 #include "app/recovery_prompt.h"
 #include "app/tick_schedule.h"
 #include "journal/event_texts.h"
@@ -241,6 +242,8 @@ void CKelvoDlg::BuildWindowMenu() {
     QAction* log = m_windowMenu->addAction(QStringLiteral("Event log"));
     connect(log, &QAction::triggered, this, &CKelvoDlg::ShowEventLog);
   }
+  QAction* panelView = m_windowMenu->addAction(QStringLiteral("Panel view"));
+  connect(panelView, &QAction::triggered, this, &CKelvoDlg::ShowPanelView);
   QAction* keys = m_windowMenu->addAction(QStringLiteral("Keys\u2026"));
   connect(keys, &QAction::triggered, this, &CKelvoDlg::OnKeys);
   m_windowMenu->addSeparator();
@@ -754,6 +757,13 @@ void CKelvoDlg::ShowEventLog() {
   m_eventLogWindow->show();
   m_eventLogWindow->raise();
   m_eventLogWindow->activateWindow();
+}
+
+void CKelvoDlg::ShowPanelView() {
+  if (m_panelView == nullptr) m_panelView = new PanelViewWindow(m_records.link, this);
+  m_panelView->show();
+  m_panelView->raise();
+  m_panelView->activateWindow();
 }
 
 void CKelvoDlg::OnTimer(int id) {

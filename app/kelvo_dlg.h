@@ -132,6 +132,8 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   // configuration run has the link suspended.
   void OnConfiguration();
   void ShowEventLog();
+  // The window menu's "Panel view": what the panels get, drawn as they draw it.
+  void ShowPanelView();
   // Puts a recovered match in place of the one loaded from the file.
   void ApplyRecovery();
   // Hands the match state to the journal when it changed.
@@ -202,6 +204,7 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   MatchSafety* m_safety = nullptr;  // not owned; null without journal and log
   std::unique_ptr<PendingRecovery> m_recovery;
   QWidget* m_eventLogWindow = nullptr;  // child window of this one, made on demand
+  QWidget* m_panelView = nullptr;       // child window of this one, made on demand
   // The status icons at their shown size, by icon number, made once each.
   std::map<int, QPixmap> m_statusPixmaps;
   // Controls of this window, looked up once.

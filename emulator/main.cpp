@@ -2,17 +2,20 @@
 // program sends to its panels, for a maintainer or an operator without a real
 // score board.
 //
-//   kelvo-panel [--port N] [--listen ADDRESS] [--screenshot FILE]
+//   kelvo-panel [--port N | --ports P[,P...]] [--listen ADDRESS] [--screenshot FILE]
 //
 // It listens on 127.0.0.1 port 700 unless told otherwise; --listen 0.0.0.0
-// makes it reachable from other machines.
+// makes it reachable from other machines. With several ports it stands for a
+// panel reachable on each of them and shows the newest packet of any.
 
 #include <QApplication>
 #include <QHostAddress>
 #include <QPixmap>
 #include <QTimer>
 #include <cstdio>
+#include <vector>
 
+#include "emulator/listen_ports.h"
 #include "emulator/panel_window.h"
 #include "platform/ui/command_line.h"
 #include "platform/ui/display_check.h"
@@ -37,6 +40,10 @@ int main(int argc, char** argv) {
   const QCommandLineOption portOption(QStringLiteral("port"),
                                       QStringLiteral("TCP port to listen on (default 700)."),
                                       QStringLiteral("N"), QString::number(kDefaultPort));
+  const QCommandLineOption portsOption(
+      QStringLiteral("ports"),
+      QStringLiteral("TCP ports to listen on, separated by commas (in place of --port)."),
+      QStringLiteral("P[,P...]"));
   const QCommandLineOption listenOption(
       QStringLiteral("listen"),
       QStringLiteral("Address to listen on (default 127.0.0.1; 0.0.0.0 for all)."),
@@ -48,15 +55,31 @@ int main(int argc, char** argv) {
           "when it cannot listen)."),
       QStringLiteral("FILE"));
   commandLine.AddOption(portOption);
+  commandLine.AddOption(portsOption);
   commandLine.AddOption(listenOption);
   commandLine.AddOption(screenshotOption);
   if (const auto status = commandLine.Parse(argc, argv)) return *status;
 
-  bool portOk = false;
-  const uint port = commandLine.Value(portOption).toUInt(&portOk);
-  if (!portOk || port == 0 || port > 65535)
-    return commandLine.Fail(QStringLiteral("The port must be a number from 1 to 65535, not \"%1\".")
-                                .arg(commandLine.Value(portOption)));
+  std::vector<uint16_t> ports;
+  if (commandLine.IsSet(portsOption)) {
+    if (commandLine.IsSet(portOption))
+      return commandLine.Fail(QStringLiteral("--port and --ports cannot be given together."));
+    const auto list = ParsePortList(commandLine.Value(portsOption));
+    if (!list)
+      return commandLine.Fail(
+          QStringLiteral("The ports must be numbers from 1 to 65535, each once, separated by "
+                         "commas, not \"%1\".")
+              .arg(commandLine.Value(portsOption)));
+    ports = *list;
+  } else {
+    bool portOk = false;
+    const uint port = commandLine.Value(portOption).toUInt(&portOk);
+    if (!portOk || port == 0 || port > 65535)
+      return commandLine.Fail(
+          QStringLiteral("The port must be a number from 1 to 65535, not \"%1\".")
+              .arg(commandLine.Value(portOption)));
+    ports.push_back(static_cast<uint16_t>(port));
+  }
   const QHostAddress address(commandLine.Value(listenOption));
   if (address.isNull())
     return commandLine.Fail(
@@ -66,7 +89,7 @@ int main(int argc, char** argv) {
   // Ties the window to its desktop entry where the desktop asks the program.
   QGuiApplication::setDesktopFileName(QStringLiteral("kelvo-panel"));
   PanelWindow window;
-  const QString listenError = window.Listen(address, static_cast<uint16_t>(port));
+  const QString listenError = window.Listen(address, ports);
   if (!listenError.isEmpty()) std::fprintf(stderr, "kelvo-panel: %s\n", qPrintable(listenError));
   window.resize(960, 600);
   window.show();
