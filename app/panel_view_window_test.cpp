@@ -29,8 +29,8 @@ class PanelViewTest : public MainDialogTest {
     ASSERT_TRUE(m_panel.Listen());
     WritePanelConfig({{0, "127.0.0.1", std::to_string(m_panel.Port())}});
     StartDialog();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return m_records->link.ShownLevel() == LinkLevel::Full; }, kWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return m_records->link.ShownLevel() == LinkLevel::Full; }, kWaitMs));
   }
 
   // Opens the view as the operator does, from the window menu.

@@ -29,9 +29,9 @@ constexpr double kSideShare = 0.03;
 constexpr double kColumnGapShare = 0.06;
 
 const PanelTexts& Placeholder() {
-  static const PanelTexts texts{QString(),         QString(),
-                                QStringLiteral("-"), QStringLiteral("-"),
-                                QStringLiteral("--:--"), false};
+  static const PanelTexts texts{
+      QString(), QString(), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("--:--"),
+      false};
   return texts;
 }
 
@@ -158,7 +158,8 @@ std::array<PanelDisplay::Placed, PanelDisplay::kFieldCount> PanelDisplay::LayOut
   noSignal.colour = kNoSignalColour;
   if (m_noSignalSeconds) {
     noSignal.text = QStringLiteral("No signal  \u00b7  %1 s").arg(*m_noSignalSeconds);
-    noSignal.font = SizedFont(nameFont, FittingPixelSize(nameFont, noSignal.text, noSignal.box.size()));
+    noSignal.font =
+        SizedFont(nameFont, FittingPixelSize(nameFont, noSignal.text, noSignal.box.size()));
   }
   return placed;
 }

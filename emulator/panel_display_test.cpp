@@ -27,8 +27,8 @@ PacketBytes PacketOf(uint32_t kind, const char* team1, const char* team2, int32_
   return bytes;
 }
 
-const PanelDisplay::Placed& At(const std::array<PanelDisplay::Placed, PanelDisplay::kFieldCount>& placed,
-                               Field field) {
+const PanelDisplay::Placed& At(
+    const std::array<PanelDisplay::Placed, PanelDisplay::kFieldCount>& placed, Field field) {
   return placed[static_cast<int>(field)];
 }
 
@@ -58,7 +58,7 @@ TEST(PanelDisplayTest, ScalesToAnySize) {
     int width;
     int height;
   };
-  const Case cases[] = {{240, 135}, {640, 360}, {960, 600}, {1920, 1080},
+  const Case cases[] = {{240, 135},   {640, 360},  {960, 600}, {1920, 1080},
                         {3840, 2160}, {400, 1200}, {1800, 200}};
   int previousClock = 0;
   for (const Case& c : cases) {

@@ -123,8 +123,7 @@ QString PanelWindow::Listen(const QHostAddress& address, const std::vector<uint1
       delete server;
       continue;
     }
-    connect(server, &QTcpServer::newConnection, this,
-            [this, server] { OnNewConnection(server); });
+    connect(server, &QTcpServer::newConnection, this, [this, server] { OnNewConnection(server); });
     m_servers.push_back(server);
   }
 
@@ -231,8 +230,8 @@ void PanelWindow::UpdateStatus() {
   const auto& texts = m_display->Texts();
   const std::optional<int64_t> noSignal = m_display->NoSignalSeconds();
   QStringList parts;
-  parts << (noSignal ? QStringLiteral("No signal for %1 s").arg(*noSignal)
-            : !texts ? QStringLiteral("No packet yet")
+  parts << (noSignal         ? QStringLiteral("No signal for %1 s").arg(*noSignal)
+            : !texts         ? QStringLiteral("No packet yet")
             : texts->running ? QStringLiteral("Running")
                              : QStringLiteral("Stopped"));
   parts << ListeningText();

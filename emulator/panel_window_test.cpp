@@ -9,8 +9,8 @@
 
 #include <chrono>
 #include <cstring>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "emulator/panel_display.h"
@@ -239,8 +239,8 @@ TEST_F(PanelWindowTest, NoSignalAfterTwoSecondsWithoutPackets) {
     std::optional<int64_t> seconds;  // shown under "No signal"
   };
   const Step steps[] = {
-      {0ms, std::nullopt},    {1999ms, std::nullopt}, {2000ms, 2},
-      {2999ms, 2},            {7500ms, 7},            {3600000ms, 3600},
+      {0ms, std::nullopt}, {1999ms, std::nullopt}, {2000ms, 2}, {2999ms, 2},
+      {7500ms, 7},         {3600000ms, 3600},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.sinceLastPacket.count());
@@ -251,7 +251,8 @@ TEST_F(PanelWindowTest, NoSignalAfterTwoSecondsWithoutPackets) {
         display->LayOut()[static_cast<int>(PanelDisplay::Field::NoSignal)].text;
     if (step.seconds) {
       EXPECT_EQ(noSignal, QStringLiteral("No signal  \u00b7  %1 s").arg(*step.seconds));
-      EXPECT_TRUE(Text("status").startsWith(QStringLiteral("No signal for %1 s").arg(*step.seconds)))
+      EXPECT_TRUE(
+          Text("status").startsWith(QStringLiteral("No signal for %1 s").arg(*step.seconds)))
           << qPrintable(Text("status"));
     } else {
       EXPECT_TRUE(noSignal.isEmpty()) << qPrintable(noSignal);
@@ -278,8 +279,8 @@ TEST_F(PanelWindowTest, F11TogglesFullScreen) {
     bool fullScreen;
   };
   const Step steps[] = {
-      {Qt::Key_F11, true},     {Qt::Key_F11, false}, {Qt::Key_Escape, false},
-      {Qt::Key_F11, true},     {Qt::Key_Escape, false},
+      {Qt::Key_F11, true}, {Qt::Key_F11, false},    {Qt::Key_Escape, false},
+      {Qt::Key_F11, true}, {Qt::Key_Escape, false},
   };
   for (const Step& step : steps) {
     QTest::keyClick(&m_window, step.key);
@@ -300,10 +301,10 @@ TEST(PanelWindowPortsTest, ListensOnSeveralPorts) {
   ASSERT_EQ(ports.size(), 2u);
   ASSERT_NE(ports[0], ports[1]);
   EXPECT_EQ(window.ServerPort(), ports[0]);
-  EXPECT_TRUE(WindowText(window, "status")
-                  .contains(QStringLiteral("listening on 127.0.0.1 ports %1, %2")
-                                .arg(ports[0])
-                                .arg(ports[1])))
+  EXPECT_TRUE(
+      WindowText(window, "status")
+          .contains(
+              QStringLiteral("listening on 127.0.0.1 ports %1, %2").arg(ports[0]).arg(ports[1])))
       << qPrintable(WindowText(window, "status"));
 
   std::vector<std::unique_ptr<QTcpSocket>> clients;
@@ -338,8 +339,8 @@ TEST(PanelWindowPortsTest, ATakenPortAmongSeveral) {
   window.show();
   const QString why =
       window.Listen(QHostAddress::LocalHost, std::vector<uint16_t>{taken.serverPort(), 0});
-  EXPECT_TRUE(why.contains(QStringLiteral("Cannot listen on 127.0.0.1 port %1 ")
-                               .arg(taken.serverPort())))
+  EXPECT_TRUE(
+      why.contains(QStringLiteral("Cannot listen on 127.0.0.1 port %1 ").arg(taken.serverPort())))
       << qPrintable(why);
   const std::vector<uint16_t> ports = window.ServerPorts();
   ASSERT_EQ(ports.size(), 1u);

@@ -8,9 +8,9 @@
 // in turn, round and round), then the stream. A piece of size 0 is an empty
 // hand-over.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>

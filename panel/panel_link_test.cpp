@@ -120,9 +120,9 @@ TEST_F(PanelLinkTest, TwoConnectedSlotsGetOnePacketEachPerBroadcast) {
   EXPECT_EQ(disabled.AcceptedCount(), 0);
 }
 
-// The packet observer sees each broadcast's packet once: byte for byte what a connected panel got, in the same order. A broadcast
-// with no enabled panel builds nothing and shows nothing, and a removed
-// observer sees nothing more.
+// The packet observer sees each broadcast's packet once: byte for byte what a connected panel got,
+// in the same order. A broadcast with no enabled panel builds nothing and shows nothing, and a
+// removed observer sees nothing more.
 TEST_F(PanelLinkTest, PacketObserverSeesTheSentBytes) {
   TestPanelServer panel;
   ASSERT_TRUE(panel.Listen());

@@ -1,3 +1,7 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -5,10 +9,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -284,8 +284,9 @@ TEST(CommandLineTest, WrongOptionsEndWithStatusTwoBeforeAnyWindow) {
       {Panel(), {QStringLiteral("--port"), QStringLiteral("0")}},
       {Panel(), {QStringLiteral("--listen"), QStringLiteral("nowhere")}},
       {Panel(), {QStringLiteral("--ports"), QStringLiteral("7000,x")}},
-      {Panel(), {QStringLiteral("--port"), QStringLiteral("7000"), QStringLiteral("--ports"),
-                 QStringLiteral("7001")}},
+      {Panel(),
+       {QStringLiteral("--port"), QStringLiteral("7000"), QStringLiteral("--ports"),
+        QStringLiteral("7001")}},
       {Gallery(), {QStringLiteral("--bogus")}},
       {Gallery(), {QStringLiteral("--page"), QStringLiteral("9")}},
       {Gallery(), {QStringLiteral("--screenshot")}},
