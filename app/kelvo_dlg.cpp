@@ -32,6 +32,7 @@
 #include "app/keys_dialog.h"
 #include "app/match_safety.h"
 #include "app/panel_alarm_view.h"
+#include "app/panel_view_window.h"
 #include "app/recovery_prompt.h"
 #include "app/tick_schedule.h"
 #include "feed/feed_dialog.h"
@@ -267,6 +268,8 @@ void CKelvoDlg::BuildWindowMenu() {
     QAction* log = m_windowMenu->addAction(QStringLiteral("Event log"));
     connect(log, &QAction::triggered, this, &CKelvoDlg::ShowEventLog);
   }
+  QAction* panelView = m_windowMenu->addAction(QStringLiteral("Panel view"));
+  connect(panelView, &QAction::triggered, this, &CKelvoDlg::ShowPanelView);
   QAction* keys = m_windowMenu->addAction(QStringLiteral("Keys\u2026"));
   connect(keys, &QAction::triggered, this, &CKelvoDlg::OnKeys);
   if (m_feed) {
@@ -805,6 +808,13 @@ void CKelvoDlg::ShowEventLog() {
   m_eventLogWindow->show();
   m_eventLogWindow->raise();
   m_eventLogWindow->activateWindow();
+}
+
+void CKelvoDlg::ShowPanelView() {
+  if (m_panelView == nullptr) m_panelView = new PanelViewWindow(m_records.link, this);
+  m_panelView->show();
+  m_panelView->raise();
+  m_panelView->activateWindow();
 }
 
 void CKelvoDlg::OnTimer(int id) {

@@ -145,6 +145,8 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   // configuration run has the link suspended.
   void OnConfiguration();
   void ShowEventLog();
+  // The window menu's "Panel view": what the panels get, drawn as they draw it.
+  void ShowPanelView();
   // Puts a recovered match in place of the one loaded from the file.
   void ApplyRecovery();
   // Hands the match state to the journal when it changed.
@@ -223,6 +225,7 @@ class CKelvoDlg : public MyCDialog, public LinkStatusView {
   LiveFeed* m_feed = nullptr;       // not owned; null without a feed
   std::unique_ptr<PendingRecovery> m_recovery;
   QWidget* m_eventLogWindow = nullptr;  // child window of this one, made on demand
+  QWidget* m_panelView = nullptr;       // child window of this one, made on demand
   // The status icons at their shown size, by icon number, made once each.
   std::map<int, QPixmap> m_statusPixmaps;
   QPixmap m_alarmPixmap;  // the status icon in red, made once

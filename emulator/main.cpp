@@ -2,21 +2,23 @@
 // program sends to its panels, for a maintainer or an operator without a real
 // score board.
 //
-//   kelvo-panel [--port N] [--listen ADDRESS] [--screenshot FILE] [--json]
+//   kelvo-panel [--port N | --ports P[,P...]] [--listen ADDRESS] [--screenshot FILE] [--json]
 //
 // It listens on 127.0.0.1 port 700 unless told otherwise; --listen 0.0.0.0
-// makes it reachable from other machines. --json prints each changed state
-// on stdout as one line of the live feed's JSON document, for scripts.
+// makes it reachable from other machines. With several ports it stands for a
+// panel reachable on each of them and shows the newest packet of any. --json
+// prints each changed state on stdout as one line of the live feed's JSON
+// document, for scripts.
 
 #include <QApplication>
 #include <QHostAddress>
 #include <QPixmap>
-#include <QTcpServer>
 #include <QTimer>
 #include <cstdio>
-#include <memory>
+#include <vector>
 
 #include "emulator/json_state_printer.h"
+#include "emulator/listen_ports.h"
 #include "emulator/panel_window.h"
 #include "platform/ui/command_line.h"
 #include "platform/ui/display_check.h"
@@ -41,6 +43,10 @@ int main(int argc, char** argv) {
   const QCommandLineOption portOption(QStringLiteral("port"),
                                       QStringLiteral("TCP port to listen on (default 700)."),
                                       QStringLiteral("N"), QString::number(kDefaultPort));
+  const QCommandLineOption portsOption(
+      QStringLiteral("ports"),
+      QStringLiteral("TCP ports to listen on, separated by commas (in place of --port)."),
+      QStringLiteral("P[,P...]"));
   const QCommandLineOption listenOption(
       QStringLiteral("listen"),
       QStringLiteral("Address to listen on (default 127.0.0.1; 0.0.0.0 for all)."),
@@ -52,6 +58,7 @@ int main(int argc, char** argv) {
           "when it cannot listen)."),
       QStringLiteral("FILE"));
   commandLine.AddOption(portOption);
+  commandLine.AddOption(portsOption);
   commandLine.AddOption(listenOption);
   commandLine.AddOption(screenshotOption);
   const QCommandLineOption jsonOption(
@@ -61,11 +68,26 @@ int main(int argc, char** argv) {
   commandLine.AddOption(jsonOption);
   if (const auto status = commandLine.Parse(argc, argv)) return *status;
 
-  bool portOk = false;
-  const uint port = commandLine.Value(portOption).toUInt(&portOk);
-  if (!portOk || port == 0 || port > 65535)
-    return commandLine.Fail(QStringLiteral("The port must be a number from 1 to 65535, not \"%1\".")
-                                .arg(commandLine.Value(portOption)));
+  std::vector<uint16_t> ports;
+  if (commandLine.IsSet(portsOption)) {
+    if (commandLine.IsSet(portOption))
+      return commandLine.Fail(QStringLiteral("--port and --ports cannot be given together."));
+    const auto list = ParsePortList(commandLine.Value(portsOption));
+    if (!list)
+      return commandLine.Fail(
+          QStringLiteral("The ports must be numbers from 1 to 65535, each once, separated by "
+                         "commas, not \"%1\".")
+              .arg(commandLine.Value(portsOption)));
+    ports = *list;
+  } else {
+    bool portOk = false;
+    const uint port = commandLine.Value(portOption).toUInt(&portOk);
+    if (!portOk || port == 0 || port > 65535)
+      return commandLine.Fail(
+          QStringLiteral("The port must be a number from 1 to 65535, not \"%1\".")
+              .arg(commandLine.Value(portOption)));
+    ports.push_back(static_cast<uint16_t>(port));
+  }
   const QHostAddress address(commandLine.Value(listenOption));
   if (address.isNull())
     return commandLine.Fail(
@@ -75,13 +97,11 @@ int main(int argc, char** argv) {
   // Ties the window to its desktop entry where the desktop asks the program.
   QGuiApplication::setDesktopFileName(QStringLiteral("kelvo-panel"));
   PanelWindow window;
-  // Made before the window listens, so it sees the first connection too.
-  std::unique_ptr<JsonStatePrinter> json;
-  if (commandLine.IsSet(jsonOption)) {
-    if (auto* server = window.findChild<QTcpServer*>())
-      json = std::make_unique<JsonStatePrinter>(*server, stdout);
-  }
-  const QString listenError = window.Listen(address, static_cast<uint16_t>(port));
+  // Set before the window listens, so it sees the first packet too.
+  JsonStatePrinter json(stdout);
+  if (commandLine.IsSet(jsonOption))
+    window.SetPacketObserver([&json](const PacketBytes& packet) { json.Take(packet); });
+  const QString listenError = window.Listen(address, ports);
   if (!listenError.isEmpty()) std::fprintf(stderr, "kelvo-panel: %s\n", qPrintable(listenError));
   window.resize(960, 600);
   window.show();

@@ -1,18 +1,22 @@
 #include "emulator/panel_window.h"
 
+#include <QAction>
 #include <QFont>
-#include <QFontDatabase>
-#include <QGridLayout>
 #include <QLabel>
 #include <QPalette>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <utility>
+
+#include "emulator/panel_display.h"
 
 namespace {
 
 constexpr int kRateIntervalMs = 1000;
+// Often enough that the seconds of "No signal" count evenly.
+constexpr int kSignalCheckIntervalMs = 250;
 // Where suggestions for a port that needs rights start: free of rights and
 // easy to type.
 constexpr uint16_t kUnprivilegedPort = 7000;
@@ -41,13 +45,6 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QFont& font, const ch
   return label;
 }
 
-QFont BoardFont(int pointSize, bool fixed) {
-  QFont font = fixed ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
-  font.setPointSize(pointSize);
-  font.setBold(true);
-  return font;
-}
-
 QString Plural(int64_t count, const char* one, const char* many) {
   return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
 }
@@ -55,7 +52,9 @@ QString Plural(int64_t count, const char* one, const char* many) {
 }  // namespace
 
 PanelWindow::PanelWindow(RateSampling sampling, QWidget* parent)
-    : QWidget(parent), m_server(new QTcpServer(this)) {
+    : QWidget(parent),
+      m_display(new PanelDisplay(this)),
+      m_now([] { return std::chrono::steady_clock::now(); }) {
   setWindowTitle(QStringLiteral("Kelvo panel"));
   QPalette board = palette();
   board.setColor(QPalette::Window, QColor(0x10, 0x10, 0x10));
@@ -63,83 +62,126 @@ PanelWindow::PanelWindow(RateSampling sampling, QWidget* parent)
   setPalette(board);
   setAutoFillBackground(true);
 
-  m_team1 = MakeLabel(this, "team1", BoardFont(28, false), "#f0f0f0");
-  m_team2 = MakeLabel(this, "team2", BoardFont(28, false), "#f0f0f0");
-  m_score1 = MakeLabel(this, "score1", BoardFont(96, true), "#ffb000");
-  m_score2 = MakeLabel(this, "score2", BoardFont(96, true), "#ffb000");
-  m_clock = MakeLabel(this, "clock", BoardFont(120, true), "#ff3030");
-  m_listenError = MakeLabel(this, "listenError", BoardFont(14, false), "#ff6060");
+  QFont errorFont;
+  errorFont.setPointSize(14);
+  errorFont.setBold(true);
+  m_listenError = MakeLabel(this, "listenError", errorFont, "#ff6060");
   m_listenError->setWordWrap(true);
   m_listenError->hide();
   m_status = MakeLabel(this, "status", QFont(), "#a0a0a0");
 
-  auto* grid = new QGridLayout(this);
-  grid->setContentsMargins(32, 24, 32, 12);
-  grid->setHorizontalSpacing(48);
-  grid->addWidget(m_team1, 0, 0);
-  grid->addWidget(m_team2, 0, 1);
-  grid->addWidget(m_score1, 1, 0);
-  grid->addWidget(m_score2, 1, 1);
-  grid->addWidget(m_clock, 2, 0, 1, 2);
-  grid->addWidget(m_listenError, 3, 0, 1, 2);
-  grid->addWidget(m_status, 4, 0, 1, 2);
-  grid->setColumnStretch(0, 1);
-  grid->setColumnStretch(1, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 8);
+  layout->addWidget(m_display, 1);
+  layout->addWidget(m_listenError);
+  layout->addWidget(m_status);
 
-  m_score1->setText(QStringLiteral("-"));
-  m_score2->setText(QStringLiteral("-"));
-  m_clock->setText(QStringLiteral("--:--"));
+  // The window's own keys: there is no field to type into, and a full-screen
+  // board has no title bar to leave it by.
+  auto* fullScreen = new QAction(this);
+  fullScreen->setShortcut(QKeySequence(Qt::Key_F11));
+  connect(fullScreen, &QAction::triggered, this, &PanelWindow::ToggleFullScreen);
+  auto* leaveFullScreen = new QAction(this);
+  leaveFullScreen->setShortcut(QKeySequence(Qt::Key_Escape));
+  connect(leaveFullScreen, &QAction::triggered, this, [this] {
+    if (isFullScreen()) ToggleFullScreen();
+  });
+  addActions({fullScreen, leaveFullScreen});
 
-  connect(m_server, &QTcpServer::newConnection, this, &PanelWindow::OnNewConnection);
   if (sampling == RateSampling::EverySecond) {
     auto* rateTimer = new QTimer(this);
     connect(rateTimer, &QTimer::timeout, this, &PanelWindow::SamplePacketRate);
     rateTimer->start(kRateIntervalMs);
+    auto* signalTimer = new QTimer(this);
+    connect(signalTimer, &QTimer::timeout, this, &PanelWindow::CheckSignal);
+    signalTimer->start(kSignalCheckIntervalMs);
   }
   UpdateStatus();
 }
 
 PanelWindow::~PanelWindow() {
-  // The sockets die with the server, a child that outlives this part of the
-  // object; a close they report on the way must not reach the half-destroyed
-  // window.
+  // The sockets die with their servers, children that outlive this part of
+  // the object; a close they report on the way must not reach the
+  // half-destroyed window.
   for (const auto& connection : m_connections) connection.first->disconnect(this);
-  m_server->disconnect(this);
+  for (QTcpServer* server : m_servers) server->disconnect(this);
 }
 
-QString PanelWindow::Listen(const QHostAddress& address, uint16_t port) {
-  if (m_server->listen(address, port)) {
-    m_listenError->hide();
-    UpdateStatus();
-    return {};
+QString PanelWindow::Listen(const QHostAddress& address, const std::vector<uint16_t>& ports) {
+  // Every port is listened on before any failure is explained, so a port
+  // suggested in place of a taken one is never one of the list.
+  struct Failure {
+    uint16_t port;
+    QString error;
+    QAbstractSocket::SocketError code;
+  };
+  std::vector<Failure> failures;
+  for (const uint16_t port : ports) {
+    auto* server = new QTcpServer(this);
+    if (!server->listen(address, port)) {
+      failures.push_back({port, server->errorString(), server->serverError()});
+      delete server;
+      continue;
+    }
+    connect(server, &QTcpServer::newConnection, this, [this, server] { OnNewConnection(server); });
+    m_servers.push_back(server);
   }
-  QString why = QStringLiteral("Cannot listen on %1 port %2 (%3).")
-                    .arg(address.toString())
-                    .arg(port)
-                    .arg(m_server->errorString());
-  const QAbstractSocket::SocketError error = m_server->serverError();
-  if (port < 1024 && error == QAbstractSocket::SocketAccessError)
-    why += QStringLiteral(" Ports below 1024 need administrator rights.");
-  if (error == QAbstractSocket::AddressInUseError || error == QAbstractSocket::SocketAccessError) {
-    const int first = port < 1024 ? kUnprivilegedPort : port + 1;
-    if (const uint16_t free = FreePortFrom(address, first); free != 0)
-      why += QStringLiteral(" Try a free port, such as --port %1.").arg(free);
+
+  QStringList whys;
+  for (const Failure& failure : failures) {
+    QString why = QStringLiteral("Cannot listen on %1 port %2 (%3).")
+                      .arg(address.toString())
+                      .arg(failure.port)
+                      .arg(failure.error);
+    if (failure.port < 1024 && failure.code == QAbstractSocket::SocketAccessError)
+      why += QStringLiteral(" Ports below 1024 need administrator rights.");
+    if (failure.code == QAbstractSocket::AddressInUseError ||
+        failure.code == QAbstractSocket::SocketAccessError) {
+      const int first = failure.port < 1024 ? kUnprivilegedPort : failure.port + 1;
+      if (const uint16_t free = FreePortFrom(address, first); free != 0)
+        why += QStringLiteral(" Try a free port, such as --port %1.").arg(free);
+    }
+    whys << why;
   }
+  const QString why = whys.join(QLatin1Char(' '));
   m_listenError->setText(why);
-  m_listenError->show();
+  m_listenError->setVisible(!why.isEmpty());
   UpdateStatus();
   return why;
 }
 
-uint16_t PanelWindow::ServerPort() const { return m_server->serverPort(); }
+std::vector<uint16_t> PanelWindow::ServerPorts() const {
+  std::vector<uint16_t> ports;
+  for (const QTcpServer* server : m_servers) ports.push_back(server->serverPort());
+  return ports;
+}
+
+uint16_t PanelWindow::ServerPort() const {
+  return m_servers.empty() ? 0 : m_servers.front()->serverPort();
+}
 
 void PanelWindow::SamplePacketRate() {
   m_packetRate = std::exchange(m_packetsSinceSample, 0);
   UpdateStatus();
 }
 
-void PanelWindow::OnNewConnection() {
-  while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+void PanelWindow::CheckSignal() {
+  if (!m_lastPacketAt) return;
+  const auto silence = m_now() - *m_lastPacketAt;
+  std::optional<int64_t> seconds;
+  if (silence >= kNoSignalAfter)
+    seconds = std::chrono::duration_cast<std::chrono::seconds>(silence).count();
+  if (seconds == m_display->NoSignalSeconds()) return;
+  m_display->ShowNoSignal(seconds);
+  UpdateStatus();
+}
+
+void PanelWindow::SetTimeSource(TimeSource now) { m_now = std::move(now); }
+
+void PanelWindow::ToggleFullScreen() { setWindowState(windowState() ^ Qt::WindowFullScreen); }
+
+void PanelWindow::OnNewConnection(QTcpServer* server) {
+  while (QTcpSocket* socket = server->nextPendingConnection()) {
     m_connections.emplace(socket, PacketAssembler{});
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { OnDisconnected(socket); });
@@ -156,7 +198,7 @@ void PanelWindow::OnReadyRead(QTcpSocket* socket) {
   const auto packets =
       found->second.Append(reinterpret_cast<const unsigned char*>(bytes.constData()),
                            static_cast<std::size_t>(bytes.size()));
-  for (const PacketBytes& packet : packets) OnPacket(packet);
+  for (const PacketBytes& packet : packets) OnPacket(packet, socket->localPort());
   if (!packets.empty()) UpdateStatus();
 }
 
@@ -166,37 +208,36 @@ void PanelWindow::OnDisconnected(QTcpSocket* socket) {
   UpdateStatus();
 }
 
-void PanelWindow::OnPacket(const PacketBytes& packet) {
+void PanelWindow::OnPacket(const PacketBytes& packet, uint16_t port) {
   ++m_packetsSinceSample;
-  const DecodedPacket decoded = DecodePacket(packet);
-  if (decoded.kind != kStatePacketKind) {
-    ++m_unknownKinds;
-    return;
-  }
-  ShowTexts(MakePanelTexts(decoded));
+  // Any whole packet is a signal, even one of a kind the board does not show.
+  m_lastPacketAt = m_now();
+  m_newestPort = port;
+  m_display->ShowNoSignal(std::nullopt);
+  if (!m_display->ShowPacket(packet)) ++m_unknownKinds;
+  if (m_packetObserver) m_packetObserver(packet);
 }
 
-void PanelWindow::ShowTexts(const PanelTexts& texts) {
-  m_havePacket = true;
-  m_running = texts.running;
-  m_team1->setText(texts.team1);
-  m_team2->setText(texts.team2);
-  m_score1->setText(texts.score1);
-  m_score2->setText(texts.score2);
-  m_clock->setText(texts.clock);
+QString PanelWindow::ListeningText() const {
+  if (m_servers.empty()) return QStringLiteral("not listening");
+  QStringList ports;
+  for (const uint16_t port : ServerPorts()) ports << QString::number(port);
+  return QStringLiteral("listening on %1 %2 %3")
+      .arg(m_servers.front()->serverAddress().toString(),
+           QLatin1String(ports.size() == 1 ? "port" : "ports"), ports.join(QStringLiteral(", ")));
 }
 
 void PanelWindow::UpdateStatus() {
+  const auto& texts = m_display->Texts();
+  const std::optional<int64_t> noSignal = m_display->NoSignalSeconds();
   QStringList parts;
-  parts << (!m_havePacket ? QStringLiteral("No packet yet")
-            : m_running   ? QStringLiteral("Running")
-                          : QStringLiteral("Stopped"));
-  if (m_server->isListening())
-    parts << QStringLiteral("listening on %1 port %2")
-                 .arg(m_server->serverAddress().toString())
-                 .arg(m_server->serverPort());
-  else
-    parts << QStringLiteral("not listening");
+  parts << (noSignal         ? QStringLiteral("No signal for %1 s").arg(*noSignal)
+            : !texts         ? QStringLiteral("No packet yet")
+            : texts->running ? QStringLiteral("Running")
+                             : QStringLiteral("Stopped"));
+  parts << ListeningText();
+  if (m_servers.size() > 1 && m_newestPort != 0)
+    parts << QStringLiteral("newest from port %1").arg(m_newestPort);
   parts << Plural(ConnectionCount(), "connection", "connections");
   parts << QStringLiteral("%1 packets/s").arg(m_packetRate);
   parts << QStringLiteral("unknown kind: %1").arg(m_unknownKinds);

@@ -7,13 +7,35 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "emulator/panel_display.h"
+#include "tests/support/gui_input.h"
 
 namespace {
 
 constexpr int kWaitMs = 5000;
+
+// A text of the window's board by its name, or the text of its status line.
+QString WindowText(const PanelWindow& window, const char* name) {
+  const QString field = QString::fromLatin1(name);
+  if (field == QStringLiteral("status"))
+    return window.findChild<QLabel*>(QStringLiteral("status"))->text();
+  const auto* display = window.findChild<PanelDisplay*>();
+  if (display == nullptr) return QStringLiteral("<no board>");
+  if (!display->Texts()) return QStringLiteral("<no packet>");
+  const PanelTexts& texts = *display->Texts();
+  if (field == QStringLiteral("team1")) return texts.team1;
+  if (field == QStringLiteral("team2")) return texts.team2;
+  if (field == QStringLiteral("score1")) return texts.score1;
+  if (field == QStringLiteral("score2")) return texts.score2;
+  if (field == QStringLiteral("clock")) return texts.clock;
+  return QStringLiteral("<no text %1>").arg(field);
+}
 
 QByteArray PacketBytesOf(uint32_t kind, const char* team1, const char* team2, int32_t score1,
                          int32_t score2, int32_t format, int64_t elapsed, int32_t runFlag) {
@@ -54,10 +76,8 @@ class PanelWindowTest : public testing::Test {
     QTest::qWait(20);
   }
 
-  QString Text(const char* name) const {
-    const auto* label = m_window.findChild<QLabel*>(QString::fromLatin1(name));
-    return label ? label->text() : QStringLiteral("<no label %1>").arg(QLatin1String(name));
-  }
+  // A text of the board ("team1", "score2", "clock", ...), or the status line.
+  QString Text(const char* name) const { return WindowText(m_window, name); }
 
   bool WaitForText(const char* name, const QString& text) {
     return QTest::qWaitFor([&] { return Text(name) == text; }, kWaitMs);
@@ -192,6 +212,143 @@ TEST(PanelWindowListenTest, ListenFailureIsShownWithAFreePort) {
                     ->text()
                     .contains(QStringLiteral("not listening")));
   }
+}
+
+// After two seconds without a packet the board dims under "No signal" with
+// the seconds since the last packet, and the next packet brings it back.
+// Nothing of the kind before the first packet.
+TEST_F(PanelWindowTest, NoSignalAfterTwoSecondsWithoutPackets) {
+  using namespace std::chrono_literals;
+  auto now = std::chrono::steady_clock::time_point{} + 1000s;
+  m_window.SetTimeSource([&now] { return now; });
+  const auto* display = m_window.findChild<PanelDisplay*>();
+  ASSERT_NE(display, nullptr);
+
+  now += 60s;
+  m_window.CheckSignal();
+  EXPECT_EQ(display->NoSignalSeconds(), std::nullopt);
+  EXPECT_TRUE(Text("status").startsWith(QStringLiteral("No packet yet")))
+      << qPrintable(Text("status"));
+
+  auto client = Connect();
+  Send(*client, PacketBytesOf(1, "Home", "Away", 2, 1, 0, 59, 1));
+  ASSERT_TRUE(WaitForText("team1", QStringLiteral("Home")));
+  const auto lastPacket = now;
+  struct Step {
+    std::chrono::milliseconds sinceLastPacket;
+    std::optional<int64_t> seconds;  // shown under "No signal"
+  };
+  const Step steps[] = {
+      {0ms, std::nullopt}, {1999ms, std::nullopt}, {2000ms, 2}, {2999ms, 2},
+      {7500ms, 7},         {3600000ms, 3600},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.sinceLastPacket.count());
+    now = lastPacket + step.sinceLastPacket;
+    m_window.CheckSignal();
+    EXPECT_EQ(display->NoSignalSeconds(), step.seconds);
+    const QString noSignal =
+        display->LayOut()[static_cast<int>(PanelDisplay::Field::NoSignal)].text;
+    if (step.seconds) {
+      EXPECT_EQ(noSignal, QStringLiteral("No signal  \u00b7  %1 s").arg(*step.seconds));
+      EXPECT_TRUE(
+          Text("status").startsWith(QStringLiteral("No signal for %1 s").arg(*step.seconds)))
+          << qPrintable(Text("status"));
+    } else {
+      EXPECT_TRUE(noSignal.isEmpty()) << qPrintable(noSignal);
+      EXPECT_TRUE(Text("status").startsWith(QStringLiteral("Running")))
+          << qPrintable(Text("status"));
+    }
+    // The board keeps the last packet's texts, only dimmed.
+    EXPECT_EQ(Text("team1"), QStringLiteral("Home"));
+  }
+
+  Send(*client, PacketBytesOf(1, "Back", "Away", 2, 1, 0, 60, 1));
+  ASSERT_TRUE(WaitForText("team1", QStringLiteral("Back")));
+  EXPECT_EQ(display->NoSignalSeconds(), std::nullopt);
+  EXPECT_TRUE(Text("status").startsWith(QStringLiteral("Running"))) << qPrintable(Text("status"));
+  m_window.CheckSignal();
+  EXPECT_EQ(display->NoSignalSeconds(), std::nullopt);
+}
+
+// F11 toggles full screen; Esc leaves it and otherwise does nothing.
+TEST_F(PanelWindowTest, F11TogglesFullScreen) {
+  ASSERT_TRUE(ShowActive(&m_window));
+  struct Step {
+    Qt::Key key;
+    bool fullScreen;
+  };
+  const Step steps[] = {
+      {Qt::Key_F11, true}, {Qt::Key_F11, false},    {Qt::Key_Escape, false},
+      {Qt::Key_F11, true}, {Qt::Key_Escape, false},
+  };
+  for (const Step& step : steps) {
+    QTest::keyClick(&m_window, step.key);
+    EXPECT_EQ(m_window.windowState().testFlag(Qt::WindowFullScreen), step.fullScreen)
+        << "after " << QKeySequence(step.key).toString().toStdString();
+  }
+}
+
+// With several ports the window takes connections on each and shows the
+// newest packet of any of them; the status line names the ports and the one
+// the newest packet came in on.
+TEST(PanelWindowPortsTest, ListensOnSeveralPorts) {
+  PanelWindow window(PanelWindow::RateSampling::Manual);
+  window.show();
+  // Port 0 twice: two ports the system picks.
+  ASSERT_TRUE(window.Listen(QHostAddress::LocalHost, std::vector<uint16_t>{0, 0}).isEmpty());
+  const std::vector<uint16_t> ports = window.ServerPorts();
+  ASSERT_EQ(ports.size(), 2u);
+  ASSERT_NE(ports[0], ports[1]);
+  EXPECT_EQ(window.ServerPort(), ports[0]);
+  EXPECT_TRUE(
+      WindowText(window, "status")
+          .contains(
+              QStringLiteral("listening on 127.0.0.1 ports %1, %2").arg(ports[0]).arg(ports[1])))
+      << qPrintable(WindowText(window, "status"));
+
+  std::vector<std::unique_ptr<QTcpSocket>> clients;
+  for (const uint16_t port : ports) {
+    clients.push_back(std::make_unique<QTcpSocket>());
+    clients.back()->connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(clients.back()->waitForConnected(kWaitMs));
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.ConnectionCount() == 2; }, kWaitMs));
+  const struct {
+    std::size_t client;
+    const char* team;
+  } sends[] = {{1, "Second"}, {0, "First"}, {1, "Second again"}};
+  for (const auto& send : sends) {
+    SCOPED_TRACE(send.team);
+    clients[send.client]->write(PacketBytesOf(1, send.team, "", 0, 0, 0, 0, 0));
+    ASSERT_TRUE(clients[send.client]->waitForBytesWritten(kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return WindowText(window, "team1") == QString::fromLatin1(send.team); }, kWaitMs));
+    EXPECT_TRUE(WindowText(window, "status")
+                    .contains(QStringLiteral("newest from port %1").arg(ports[send.client])))
+        << qPrintable(WindowText(window, "status"));
+  }
+}
+
+// A taken port among several: the others are listened on all the same, and
+// the window says which one failed.
+TEST(PanelWindowPortsTest, ATakenPortAmongSeveral) {
+  QTcpServer taken;
+  ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+  PanelWindow window(PanelWindow::RateSampling::Manual);
+  window.show();
+  const QString why =
+      window.Listen(QHostAddress::LocalHost, std::vector<uint16_t>{taken.serverPort(), 0});
+  EXPECT_TRUE(
+      why.contains(QStringLiteral("Cannot listen on 127.0.0.1 port %1 ").arg(taken.serverPort())))
+      << qPrintable(why);
+  const std::vector<uint16_t> ports = window.ServerPorts();
+  ASSERT_EQ(ports.size(), 1u);
+  EXPECT_NE(ports[0], taken.serverPort());
+  EXPECT_TRUE(window.findChild<QLabel*>(QStringLiteral("listenError"))->isVisible());
+  EXPECT_TRUE(WindowText(window, "status")
+                  .contains(QStringLiteral("listening on 127.0.0.1 port %1 ").arg(ports[0])))
+      << qPrintable(WindowText(window, "status"));
 }
 
 }  // namespace

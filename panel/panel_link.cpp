@@ -63,12 +63,17 @@ void PanelLink::CloseAllSockets() {
 }
 
 void PanelLink::BroadcastState() {
+  bool built = false;
   for (int panel = 0; panel < kPanelCount; ++panel) {
     if (!IsPanelEnabled(m_config.entries[panel])) {
       continue;
     }
     BuildStatePacket(m_match, m_packet);
+    built = true;
     SendToPanel(panel);
+  }
+  if (built && m_packetObserver) {
+    m_packetObserver(m_packet);
   }
 }
 

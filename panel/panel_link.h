@@ -3,8 +3,10 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "match/match_state.h"
 #include "panel/client_socket.h"
@@ -78,6 +80,14 @@ class PanelLink {
   void SendToPanel(int panel);
   [[nodiscard]] const StatePacket& Packet() const { return m_packet; }
 
+  // Sees the packet of each broadcast that builds one, once the broadcast has
+  // sent it (so it never delays a send), whether or not any panel is
+  // connected: the very bytes the panels get. Without an observer a broadcast
+  // pays one test of it; a null function removes it.
+  using PacketObserver = std::function<void(const StatePacket&)>;
+  void SetPacketObserver(PacketObserver observer) { m_packetObserver = std::move(observer); }
+  [[nodiscard]] bool HasPacketObserver() const { return static_cast<bool>(m_packetObserver); }
+
   [[nodiscard]] LinkLevel ComputeLinkLevel() const;
   // Which configured slots are connected right now: the socket states read
   // as they stand, cheap enough for every display tick.
@@ -98,6 +108,7 @@ class PanelLink {
   const PanelConfig& m_config;
   const MatchState& m_match;
   StatePacket m_packet{};
+  PacketObserver m_packetObserver;
   SocketFieldsArray m_fields;
   std::array<std::unique_ptr<ClientSocket>, kSocketCount> m_sockets;
   LinkLevel m_currentLevel = LinkLevel::None;

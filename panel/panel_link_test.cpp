@@ -124,6 +124,51 @@ TEST_F(PanelLinkTest, TwoConnectedSlotsGetOnePacketEachPerBroadcast) {
   EXPECT_EQ(disabled.AcceptedCount(), 0);
 }
 
+// The packet observer sees each broadcast's packet once: byte for byte what a connected panel got,
+// in the same order. A broadcast with no enabled panel builds nothing and shows nothing, and a
+// removed observer sees nothing more.
+TEST_F(PanelLinkTest, PacketObserverSeesTheSentBytes) {
+  TestPanelServer panel;
+  ASSERT_TRUE(panel.Listen());
+  SetPanel(0, 1, "127.0.0.1", {panel.Port()});
+  SetPanel(1, 1, "127.0.0.1", {});  // a second enabled panel: still one packet per broadcast
+  m_link.StartResolver();
+  ASSERT_TRUE(Drive([&] { return StateOf(0) == ClientSocketState::Connected; }));
+
+  std::vector<unsigned char> seen;
+  EXPECT_FALSE(m_link.HasPacketObserver());
+  m_link.SetPacketObserver([&seen](const StatePacket& packet) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&packet);
+    seen.insert(seen.end(), bytes, bytes + sizeof packet);
+  });
+  EXPECT_TRUE(m_link.HasPacketObserver());
+  for (int i = 0; i < 3; ++i) {
+    std::strcpy(m_match.team2, i == 1 ? "Away" : "Guests");
+    m_match.score2 = i;
+    m_link.BroadcastState();
+  }
+  ASSERT_EQ(seen.size(), 3 * kStatePacketSize);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        panel.ReadAvailable();
+        return panel.TotalBytesReceived() >= seen.size();
+      },
+      kWaitMs));
+  EXPECT_EQ(panel.Received(panel.AcceptedCount() - 1), seen);
+
+  // No enabled panel: nothing built, nothing seen.
+  SetPanel(0, 0, "127.0.0.1", {panel.Port()});
+  SetPanel(1, 0, "127.0.0.1", {});
+  m_link.BroadcastState();
+  EXPECT_EQ(seen.size(), 3 * kStatePacketSize);
+
+  SetPanel(0, 1, "127.0.0.1", {panel.Port()});
+  m_link.SetPacketObserver(nullptr);
+  EXPECT_FALSE(m_link.HasPacketObserver());
+  m_link.BroadcastState();
+  EXPECT_EQ(seen.size(), 3 * kStatePacketSize);
+}
+
 // A peer that closes: the socket becomes Idle with last error 0, is resolved
 // again and reconnected by the following sweeps.
 TEST_F(PanelLinkTest, PeerCloseIsResolvedAgainAndReconnected) {

@@ -31,8 +31,12 @@ QJsonObject NewestState(const TestSubscriber::Messages& messages) {
 }
 
 int ScoreOf(const QJsonObject& state, int team) {
-  return state.value(QStringLiteral("teams")).toArray().at(team).toObject().value(
-      QStringLiteral("score")).toInt(-1);
+  return state.value(QStringLiteral("teams"))
+      .toArray()
+      .at(team)
+      .toObject()
+      .value(QStringLiteral("score"))
+      .toInt(-1);
 }
 
 bool LastStatusIs(const TestSubscriber::Messages& messages, const char* status) {
@@ -100,7 +104,9 @@ class BrokerProgramTest : public ::testing::Test {
 };
 
 TEST_F(BrokerProgramTest, MatchReachesTheBrokerAndAKillLeavesOffline) {
-  TestBroker broker(TestBroker::Options{.persistence = true});
+  TestBroker::Options options;
+  options.persistence = true;
+  TestBroker broker(options);
   ASSERT_TRUE(broker.Start()) << broker.Problem().toStdString();
   ChooseBroker(broker.Port());
   StartProgram();
@@ -126,8 +132,8 @@ TEST_F(BrokerProgramTest, MatchReachesTheBrokerAndAKillLeavesOffline) {
     }));
   }
   // The program's own second connection: its last will is on this broker now.
-  ASSERT_TRUE(broker.WaitForLogLine(
-      QStringLiteral(R"(as kelvo-[0-9a-f]+ [\s\S]*as kelvo-[0-9a-f]+ )")));
+  ASSERT_TRUE(
+      broker.WaitForLogLine(QStringLiteral(R"(as kelvo-[0-9a-f]+ [\s\S]*as kelvo-[0-9a-f]+ )")));
 
   // Killed outright, the program says nothing; the broker says "offline" for
   // it, and keeps saying it to whoever comes later.

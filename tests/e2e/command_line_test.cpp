@@ -1,3 +1,7 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -5,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -176,6 +181,50 @@ TEST(CommandLineTest, PanelOnATakenPortSuggestsAFreeOneAndFails) {
   EXPECT_TRUE(QFileInfo::exists(picture));
 }
 
+// Whether a connection to 127.0.0.1:port is taken now.
+bool CanConnect(uint16_t port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool connected =
+      connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return connected;
+}
+
+// --ports: the panel listens on each of the ports it is given.
+TEST(CommandLineTest, PanelListensOnEachOfSeveralPorts) {
+  std::vector<uint16_t> ports;
+  for (int i = 0; i < 2; ++i) {
+    TestPanelServer probe;
+    ASSERT_TRUE(probe.Bind());
+    ports.push_back(probe.Port());
+  }
+  ASSERT_NE(ports[0], ports[1]);
+  const QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString picture = folder.filePath(QStringLiteral("panel.png"));
+
+  QProcess process;
+  process.setProcessEnvironment(Offscreen());
+  process.start(QString::fromLatin1(Panel().path),
+                {QStringLiteral("--ports"), QStringLiteral("%1,%2").arg(ports[0]).arg(ports[1]),
+                 QStringLiteral("--screenshot"), picture});
+  ASSERT_TRUE(process.waitForStarted(10000));
+  // It listens from its start until the picture three seconds later.
+  for (const uint16_t port : ports) {
+    SCOPED_TRACE(port);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CanConnect(port); }, 10000));
+  }
+  ASSERT_TRUE(process.waitForFinished(60000));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  EXPECT_TRUE(QFileInfo::exists(picture));
+}
+
 // --help and --version are answered on stdout with status 0 before any window,
 // so without a display; Qt's own options beside them are let through.
 TEST(CommandLineTest, HelpAndVersionWithoutADisplay) {
@@ -234,6 +283,10 @@ TEST(CommandLineTest, WrongOptionsEndWithStatusTwoBeforeAnyWindow) {
       {Panel(), {QStringLiteral("--bogus")}},
       {Panel(), {QStringLiteral("--port"), QStringLiteral("0")}},
       {Panel(), {QStringLiteral("--listen"), QStringLiteral("nowhere")}},
+      {Panel(), {QStringLiteral("--ports"), QStringLiteral("7000,x")}},
+      {Panel(),
+       {QStringLiteral("--port"), QStringLiteral("7000"), QStringLiteral("--ports"),
+        QStringLiteral("7001")}},
       {Gallery(), {QStringLiteral("--bogus")}},
       {Gallery(), {QStringLiteral("--page"), QStringLiteral("9")}},
       {Gallery(), {QStringLiteral("--screenshot")}},
