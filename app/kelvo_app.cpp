@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QString>
 #include <cstdio>
 #include <cstring>
@@ -50,6 +51,8 @@ bool CKelvoApp::InitInstance() {
                          signalBeforeWindow = signalNumber;
                          RejectOpenDialogs();
                        });
+  // The handler refers to this frame: gone with it on every way out.
+  const auto endBeforeWindow = qScopeGuard([&beforeWindow] { QObject::disconnect(beforeWindow); });
 
   // Two programs in one folder would overwrite each other's files and fight
   // over the panels; the second one stops before it touches anything.
