@@ -1,6 +1,9 @@
 #include "app/kelvo_app.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QString>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +26,14 @@ namespace {
 // The files live in the working folder (the command line may have moved it).
 constexpr char kFilesFolder[] = ".";
 
+void RejectOpenDialogs() {
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  for (QWidget* window : windows) {
+    auto* dialog = qobject_cast<QDialog*>(window);
+    if (dialog != nullptr && dialog->isVisible()) dialog->reject();
+  }
+}
+
 }  // namespace
 
 CKelvoApp::CKelvoApp() : m_records(m_clock) {}
@@ -30,6 +41,21 @@ CKelvoApp::CKelvoApp() : m_records(m_clock) {}
 CKelvoApp::~CKelvoApp() = default;
 
 bool CKelvoApp::InitInstance() {
+  // Until the main window takes over, a termination signal (the system going
+  // down, the terminal closed) ends the program at once: a box standing before
+  // the window is ended unanswered and nothing is saved, so the journal stays
+  // for the next start to ask about again. Left to the main window alone, the
+  // signal would wait for an answer nobody gives.
+  int signalBeforeWindow = 0;
+  const QMetaObject::Connection beforeWindow =
+      QObject::connect(&m_termination, &TerminationSignals::requested, &m_termination,
+                       [&signalBeforeWindow](int signalNumber) {
+                         signalBeforeWindow = signalNumber;
+                         RejectOpenDialogs();
+                       });
+  // The handler refers to this frame: gone with it on every way out.
+  const auto endBeforeWindow = qScopeGuard([&beforeWindow] { QObject::disconnect(beforeWindow); });
+
   // Two programs in one folder would overwrite each other's files and fight
   // over the panels; the second one stops before it touches anything.
   InstanceLockAttempt lock = InstanceLock::Acquire(kFilesFolder);
@@ -59,6 +85,12 @@ bool CKelvoApp::InitInstance() {
   // operator has decided which match the panels show.
   std::optional<PendingRecovery> recovery =
       AskForRecovery(nullptr, safety.Log(), m_clock.NowSeconds().value_or(0));
+  if (signalBeforeWindow != 0) {
+    safety.Log().Append(FormatSignal(signalBeforeWindow));
+    safety.Log().Append("ended before the main window: nothing saved, the journal kept");
+    return false;
+  }
+  QObject::disconnect(beforeWindow);
 
   // Off unless the settings or the command line ask for it; a feed that
   // cannot listen is logged and shown, and the program runs on without it.

@@ -34,7 +34,10 @@ QString WallTimeText(int64_t seconds) {
   return QString::fromLatin1(text);
 }
 
-RecoveryChoice Ask(QWidget* parent, const JournalEntry& entry, const RecoveryOffer& offer) {
+// The operator's answer; nothing when the box was ended without one (a
+// termination signal rejects it).
+std::optional<RecoveryChoice> Ask(QWidget* parent, const JournalEntry& entry,
+                                  const RecoveryOffer& offer) {
   MatchState state{};
   entry.CopyStateTo(state);
   const QString match = QStringLiteral("%1  %2 : %3  %4")
@@ -65,6 +68,7 @@ RecoveryChoice Ask(QWidget* parent, const JournalEntry& entry, const RecoveryOff
   // Esc, or the box closed otherwise, keeps the match: the safe answer.
   box.setEscapeButton(held);
   box.exec();
+  if (box.clickedButton() == nullptr) return std::nullopt;
   if (box.clickedButton() == discard) return RecoveryChoice::Discard;
   if (box.clickedButton() == continued) return RecoveryChoice::Continue;
   return RecoveryChoice::Hold;
@@ -80,7 +84,9 @@ std::optional<PendingRecovery> AskForRecovery(QWidget* parent, EventLog& log, in
   }
   if (!JournalIsNewerThan(*read.entry, kMatchStateFileName)) return std::nullopt;
   const RecoveryOffer offer = MakeRecoveryOffer(*read.entry, nowSeconds);
-  PendingRecovery pending{*read.entry, Ask(parent, *read.entry, offer)};
+  const std::optional<RecoveryChoice> choice = Ask(parent, *read.entry, offer);
+  if (!choice) return std::nullopt;
+  PendingRecovery pending{*read.entry, *choice};
   log.Append(FormatRecoveryChoice(pending.choice, offer));
   return pending;
 }

@@ -20,5 +20,6 @@ struct PendingRecovery {
 // logged and left alone; a valid one newer than KelvoSC.cfg means the last run
 // did not end normally, and the operator is asked once, before any packet
 // leaves: continue the clock, hold it, or discard the journal's match. The
-// choice is logged. Nothing is asked (and nothing returned) otherwise.
+// choice is logged. Nothing is asked (and nothing returned) otherwise, and
+// nothing is returned when the box was ended unanswered (rejected).
 std::optional<PendingRecovery> AskForRecovery(QWidget* parent, EventLog& log, int64_t nowSeconds);

@@ -215,7 +215,8 @@ TEST_F(ProgramTest, StartRemovesTemporariesLeftByACrash) {
 
 // A program killed outright leaves a whole journal holding the match as it
 // stood, and while a program runs, a second one in the same folder refuses to
-// start rather than fight over the files and the panels.
+// start rather than fight over the files and the panels (and ends on a
+// termination signal while it says so).
 TEST_F(ProgramTest, KilledProgramLeavesItsJournalAndASecondIsRefused) {
   WritePanelConfig();
   WriteMatchState();
@@ -238,8 +239,16 @@ TEST_F(ProgramTest, KilledProgramLeavesItsJournalAndASecondIsRefused) {
       },
       20000))
       << complaint.toStdString();
-  second.kill();
-  second.waitForFinished(5000);
+  // A termination signal ends it at once rather than leaving it waiting on its
+  // box for an operator who is not there.
+  ASSERT_EQ(::kill(static_cast<pid_t>(second.processId()), SIGTERM), 0);
+  EXPECT_TRUE(second.waitForFinished(20000)) << "the refused program waits after SIGTERM";
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 1);
+  if (second.state() != QProcess::NotRunning) {
+    second.kill();
+    second.waitForFinished(5000);
+  }
 
   ASSERT_EQ(::kill(static_cast<pid_t>(m_process.processId()), SIGKILL), 0);
   ASSERT_TRUE(m_process.waitForFinished(10000));
