@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 
 #include "app/dialog_resources.h"
+#include "app/loop_probe.h"
 #include "platform/ui/command_line.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/display_check.h"
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
   if (!problem.isEmpty()) return commandLine.Fail(problem);
 
   const auto qtApp = CreateApplicationOrExit(argc, argv, QStringLiteral("kelvo"));
+  // For measurements only; reports when the program ends.
+  const std::unique_ptr<LoopProbe> loopProbe = LoopProbe::FromEnvironment();
   // The data-exchange engine captions its warnings with the application name.
   QApplication::setApplicationName(QStringLiteral("Kelvo"));
   // Ties the windows to the desktop entry (its icon and name) where the
