@@ -4,6 +4,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+
+namespace {
+
+qint64 ThreadCpuNs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return qint64{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+}  // namespace
 
 LoopProbe::LoopProbe(QString reportPath) : m_reportPath(std::move(reportPath)) {
   m_timer.setTimerType(Qt::PreciseTimer);
@@ -22,14 +33,20 @@ std::unique_ptr<LoopProbe> LoopProbe::FromEnvironment() {
 
 void LoopProbe::OnExpiry() {
   const qint64 now = m_clock.nsecsElapsed();
+  const qint64 cpu = ThreadCpuNs();
   if (m_lastNs >= 0) {
+    m_longestWorkNs = std::max(m_longestWorkNs, cpu - m_lastCpuNs);
     // The delay past the interval is the time the loop was busy elsewhere.
     const qint64 late = std::max<qint64>(0, now - m_lastNs - qint64{kIntervalMs} * 1000000);
-    m_longestNs = std::max(m_longestNs, late);
+    if (late > m_longestNs) {
+      m_longestNs = late;
+      m_longestAtNs = now;
+    }
     ++m_histogram[static_cast<std::size_t>(std::min<qint64>(late / 1000000, kBuckets - 1))];
     ++m_samples;
   }
   m_lastNs = now;
+  m_lastCpuNs = cpu;
 }
 
 void LoopProbe::WriteReport() const {
@@ -45,10 +62,13 @@ void LoopProbe::WriteReport() const {
   };
   QFile file(m_reportPath);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-  char text[200];
+  char text[300];
   const int length =
-      std::snprintf(text, sizeof text, "samples %llu\nlongest_ms %.3f\np99_ms %d\np999_ms %d\n",
+      std::snprintf(text, sizeof text, "samples %llu\nlongest_ms %.3f\np99_ms %d\np999_ms %d\nlongest_at_s %.1f\n"
+                    "longest_work_ms %.3f\n",
                     static_cast<unsigned long long>(m_samples),
-                    static_cast<double>(m_longestNs) / 1e6, quantileMs(0.99), quantileMs(0.999));
+                    static_cast<double>(m_longestNs) / 1e6, quantileMs(0.99), quantileMs(0.999),
+                    static_cast<double>(m_longestAtNs) / 1e9,
+                    static_cast<double>(m_longestWorkNs) / 1e6);
   file.write(text, length);
 }

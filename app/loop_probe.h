@@ -24,7 +24,11 @@ class LoopProbe : public QObject {
   // The probe the environment asks for, or none.
   static std::unique_ptr<LoopProbe> FromEnvironment();
 
-  // Writes "samples", "longest_ms", "p99_ms" and "p999_ms" lines to the file.
+  // Writes "samples", "longest_ms", "p99_ms", "p999_ms", "longest_at_s" (when
+  // the longest stall ended, in seconds since the probe began) and
+  // "longest_work_ms" lines to the file. The last is the most processor time
+  // the GUI thread spent between two expiries: a stall much longer than it
+  // was time the thread waited for a processor, not work of the program's.
   void WriteReport() const;
 
  private:
@@ -38,6 +42,9 @@ class LoopProbe : public QObject {
   QElapsedTimer m_clock;
   qint64 m_lastNs = -1;
   qint64 m_longestNs = 0;
+  qint64 m_longestAtNs = 0;
+  qint64 m_lastCpuNs = 0;
+  qint64 m_longestWorkNs = 0;
   uint64_t m_samples = 0;
   std::array<uint64_t, kBuckets> m_histogram{};
 };

@@ -12,7 +12,8 @@
 // this part, so the only packets are the command's own.
 // Soak: with the periodic send running, a team name or a score is typed into
 // its field every second, and the time to the first packet at each panel that
-// shows it is noted; the process's memory and open files are sampled.
+// shows it is noted; the process's memory (less what the panels have recorded,
+// which stays in this process) and open files are sampled.
 //
 // Prints "name value" lines for scripts/bench and writes the samples as data
 // files into DIR for the plots.
@@ -29,6 +30,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -113,8 +115,10 @@ class Harness {
     return counts;
   }
 
-  // One Start click: the latest arrival of its second packet over the panels.
-  bool Click(int button, std::size_t packets, std::vector<double>& latencies) {
+  // One click: over the panels, the latest arrival of the command's first
+  // packet and of its last one.
+  bool Click(int button, std::size_t packets, std::vector<double>& firsts,
+             std::vector<double>& latencies) {
     const std::vector<std::size_t> before = PacketCounts();
     auto* widget = m_dialog->ControlAs<QPushButton>(button);
     const Clock::time_point clicked = Clock::now();
@@ -129,12 +133,16 @@ class Harness {
             5s)) {
       return false;
     }
+    Clock::duration first{};
     Clock::duration last{};
     for (int p = 0; p < kPanels; ++p) {
       m_panels.Visit(p, [&](const LoopbackPanels::Panel& panel) {
-        last = std::max(last, panel.connections.back().packetTimes[before[p] + packets - 1] - clicked);
+        const auto& times = panel.connections.back().packetTimes;
+        first = std::max(first, times[before[p]] - clicked);
+        last = std::max(last, times[before[p] + packets - 1] - clicked);
       });
     }
+    firsts.push_back(Us(first));
     latencies.push_back(Us(last));
     return true;
   }
@@ -173,6 +181,7 @@ class Harness {
   }
 
   CKelvoDlg& Dialog() { return *m_dialog; }
+  std::size_t RecordedBytes() const { return m_panels.TotalPackets() * LoopbackPanels::kPacketSize; }
 
  private:
   QTemporaryDir m_folder;
@@ -190,17 +199,23 @@ void WriteColumn(const std::string& path, const std::vector<double>& values) {
 bool RunClicks(Harness& harness, int clicks, const std::string& out) {
   harness.Dialog().KillTimer(kDisplayTimerId);
   std::vector<double> starts;
+  std::vector<double> firsts;
   std::vector<double> pauses;
+  std::vector<double> unused;
   for (int i = 0; i < clicks; ++i) {
-    if (!harness.Click(KelvoIds::kStart, 2, starts) || !harness.Click(KelvoIds::kPause, 1, pauses)) {
+    if (!harness.Click(KelvoIds::kStart, 2, firsts, starts) ||
+        !harness.Click(KelvoIds::kPause, 1, unused, pauses)) {
       std::fprintf(stderr, "dialog_bench: a click did not reach every panel\n");
       return false;
     }
   }
   harness.Dialog().SetTimer(kDisplayTimerId, kDisplayTimerMs);
   WriteColumn(out + "/p1_click_us.dat", starts);
-  std::printf("P1_median_us %.1f\nP1_p99_us %.1f\nP1_max_us %.1f\nP1_clicks %zu\n",
-              Quantile(starts, 0.5), Quantile(starts, 0.99), Quantile(starts, 1.0), starts.size());
+  WriteColumn(out + "/p1_first_us.dat", firsts);
+  std::printf("P1_median_us %.1f\nP1_p99_us %.1f\nP1_max_us %.1f\nP1_clicks %zu\n"
+              "P1_first_median_us %.1f\nP1_first_p99_us %.1f\nP1_pause_median_us %.1f\n",
+              Quantile(starts, 0.5), Quantile(starts, 0.99), Quantile(starts, 1.0), starts.size(),
+              Quantile(firsts, 0.5), Quantile(firsts, 0.99), Quantile(pauses, 0.5));
   return true;
 }
 
@@ -210,6 +225,8 @@ bool RunSoak(Harness& harness, int seconds, const std::string& out) {
   const pid_t self = getpid();
   const Clock::time_point start = Clock::now();
   std::vector<ProcessSample> samples;
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<int> phase(0, kDisplayTimerMs - 1);
   for (int second = 0; second < seconds; ++second) {
     // Names and scores by turns: team 1, team 2, score 1, score 2.
     const std::vector<std::size_t> from = harness.PacketCounts();
@@ -241,9 +258,15 @@ bool RunSoak(Harness& harness, int seconds, const std::string& out) {
       std::fprintf(stderr, "dialog_bench: edit %d did not reach every panel\n", second);
       return false;
     }
-    const Clock::time_point next = start + std::chrono::seconds(second + 1);
+    // The next edit falls at a random point of the 200 ms tick, as an
+    // operator's would; a whole second later would always hit the same point.
+    const Clock::time_point next = start + std::chrono::seconds(second + 1) +
+                                   std::chrono::milliseconds(phase(random));
     RunUntil([&] { return Clock::now() >= next; }, 2s);
-    const ProcessSample sample = SampleProcess(self);
+    ProcessSample sample = SampleProcess(self);
+    // The panels keep every byte they read, in this process; that record is
+    // theirs, not the window's.
+    sample.rssKb -= static_cast<long>(harness.RecordedBytes() / 1024);
     samples.push_back(sample);
     memory << second + 1 << ' ' << sample.rssKb << ' ' << sample.openFiles << '\n';
   }
@@ -283,7 +306,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dialog_bench: the sixteen panels did not all connect\n");
     return 1;
   }
-  const bool ok = RunClicks(harness, clicks, out) && RunSoak(harness, soak, out);
+  const bool ok = RunClicks(harness, clicks, out) && (soak <= 0 || RunSoak(harness, soak, out));
   harness.Close();
   return ok ? 0 : 1;
 }

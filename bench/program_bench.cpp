@@ -13,6 +13,7 @@
 // files into DIR for the plots.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -227,7 +228,8 @@ int main(int argc, char** argv) {
   int starts = 10;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
-    if (option == "--kelvo") kelvo = QString::fromLocal8Bit(argv[i + 1]);
+    // Absolute: the program starts in a folder of its own.
+    if (option == "--kelvo") kelvo = QFileInfo(QString::fromLocal8Bit(argv[i + 1])).absoluteFilePath();
     if (option == "--out") out = argv[i + 1];
     if (option == "--steady") steady = std::atoi(argv[i + 1]);
     if (option == "--busy") busy = std::atoi(argv[i + 1]);

@@ -6,6 +6,8 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +23,26 @@ namespace {
 constexpr int kSmallReceiveBuffer = 2048;
 constexpr int kSmallestSegment = 88;  // the kernel's least
 constexpr int kPollMs = 2;
+
+// When the kernel queued the newest bytes of a read for the panel (on
+// loopback: within the program's send call), on the steady clock. The panel's
+// own thread may be scheduled much later on a busy machine; the kernel's time
+// stamp keeps that delay out of the figures. Without one, the read's time.
+LoopbackPanels::Clock::time_point ArrivalTime(msghdr& message) {
+  const LoopbackPanels::Clock::time_point now = LoopbackPanels::Clock::now();
+  for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+    if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
+    timespec stamp;
+    std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+    timespec wall;
+    clock_gettime(CLOCK_REALTIME, &wall);
+    const auto age = std::chrono::seconds(wall.tv_sec - stamp.tv_sec) +
+                     std::chrono::nanoseconds(wall.tv_nsec - stamp.tv_nsec);
+    if (age.count() < 0) return now;
+    return now - std::chrono::duration_cast<LoopbackPanels::Clock::duration>(age);
+  }
+  return now;
+}
 
 }  // namespace
 
@@ -172,6 +194,8 @@ void LoopbackPanels::AcceptOn(Slot& slot) {
     if (fd < 0) return;
     const std::size_t index = slot.fds.size();
     slot.fds.push_back(fd);
+    const int one = 1;
+    (void)setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one);
     {
       std::lock_guard lock(m_mutex);
       Connection connection;
@@ -193,9 +217,16 @@ void LoopbackPanels::ReadFrom(Slot& slot, std::size_t connection) {
   unsigned char buffer[16384];
   const int fd = slot.fds[connection];
   while (true) {
-    const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+    iovec part{buffer, sizeof buffer};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t got = recvmsg(fd, &message, 0);
     if (got > 0) {
-      const Clock::time_point now = Clock::now();
+      const Clock::time_point now = ArrivalTime(message);
       std::lock_guard lock(m_mutex);
       Panel& panel = m_panels[static_cast<std::size_t>(&slot - m_slots.data())];
       Connection& record = panel.connections[connection];

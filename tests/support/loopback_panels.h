@@ -36,7 +36,9 @@ class LoopbackPanels {
   struct Connection {
     Clock::time_point accepted;
     std::vector<unsigned char> bytes;
-    // When each packet was complete (the read that brought its last byte).
+    // When each packet was complete: when the kernel queued its last byte for
+    // the panel (the socket's receive time stamp), not when the panel's thread
+    // got round to reading it.
     std::vector<Clock::time_point> packetTimes;
     bool open = true;
     // How the stream ended: 0 an orderly end by the program, an errno value
