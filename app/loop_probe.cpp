@@ -63,12 +63,12 @@ void LoopProbe::WriteReport() const {
   QFile file(m_reportPath);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
   char text[300];
-  const int length =
-      std::snprintf(text, sizeof text, "samples %llu\nlongest_ms %.3f\np99_ms %d\np999_ms %d\nlongest_at_s %.1f\n"
-                    "longest_work_ms %.3f\n",
-                    static_cast<unsigned long long>(m_samples),
-                    static_cast<double>(m_longestNs) / 1e6, quantileMs(0.99), quantileMs(0.999),
-                    static_cast<double>(m_longestAtNs) / 1e9,
-                    static_cast<double>(m_longestWorkNs) / 1e6);
+  const int length = std::snprintf(
+      text, sizeof text,
+      "samples %llu\nlongest_ms %.3f\np99_ms %d\np999_ms %d\nlongest_at_s %.1f\n"
+      "longest_work_ms %.3f\n",
+      static_cast<unsigned long long>(m_samples), static_cast<double>(m_longestNs) / 1e6,
+      quantileMs(0.99), quantileMs(0.999), static_cast<double>(m_longestAtNs) / 1e9,
+      static_cast<double>(m_longestWorkNs) / 1e6);
   file.write(text, length);
 }

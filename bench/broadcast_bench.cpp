@@ -11,10 +11,10 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <set>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <set>
 
 #include "panel/panel_link.h"
 #include "tests/support/test_panel_server.h"

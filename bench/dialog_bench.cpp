@@ -17,6 +17,7 @@
 //
 // Prints "name value" lines for scripts/bench and writes the samples as data
 // files into DIR for the plots.
+#include <unistd.h>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -32,7 +33,6 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "app/dialog_resources.h"
@@ -50,7 +50,8 @@ using namespace std::chrono_literals;
 
 constexpr int kPanels = kPanelCount * kSlotsPerPanel;
 // Offsets in the packet: the kind word, then the match state.
-constexpr std::size_t kTeamAt[2] = {4 + offsetof(MatchState, team1), 4 + offsetof(MatchState, team2)};
+constexpr std::size_t kTeamAt[2] = {4 + offsetof(MatchState, team1),
+                                    4 + offsetof(MatchState, team2)};
 constexpr std::size_t kScoreAt[2] = {4 + offsetof(MatchState, score1),
                                      4 + offsetof(MatchState, score2)};
 
@@ -181,7 +182,9 @@ class Harness {
   }
 
   CKelvoDlg& Dialog() { return *m_dialog; }
-  std::size_t RecordedBytes() const { return m_panels.TotalPackets() * LoopbackPanels::kPacketSize; }
+  std::size_t RecordedBytes() const {
+    return m_panels.TotalPackets() * LoopbackPanels::kPacketSize;
+  }
 
  private:
   QTemporaryDir m_folder;
@@ -212,10 +215,11 @@ bool RunClicks(Harness& harness, int clicks, const std::string& out) {
   harness.Dialog().SetTimer(kDisplayTimerId, kDisplayTimerMs);
   WriteColumn(out + "/p1_click_us.dat", starts);
   WriteColumn(out + "/p1_first_us.dat", firsts);
-  std::printf("P1_median_us %.1f\nP1_p99_us %.1f\nP1_max_us %.1f\nP1_clicks %zu\n"
-              "P1_first_median_us %.1f\nP1_first_p99_us %.1f\nP1_pause_median_us %.1f\n",
-              Quantile(starts, 0.5), Quantile(starts, 0.99), Quantile(starts, 1.0), starts.size(),
-              Quantile(firsts, 0.5), Quantile(firsts, 0.99), Quantile(pauses, 0.5));
+  std::printf(
+      "P1_median_us %.1f\nP1_p99_us %.1f\nP1_max_us %.1f\nP1_clicks %zu\n"
+      "P1_first_median_us %.1f\nP1_first_p99_us %.1f\nP1_pause_median_us %.1f\n",
+      Quantile(starts, 0.5), Quantile(starts, 0.99), Quantile(starts, 1.0), starts.size(),
+      Quantile(firsts, 0.5), Quantile(firsts, 0.99), Quantile(pauses, 0.5));
   return true;
 }
 
@@ -260,8 +264,8 @@ bool RunSoak(Harness& harness, int seconds, const std::string& out) {
     }
     // The next edit falls at a random point of the 200 ms tick, as an
     // operator's would; a whole second later would always hit the same point.
-    const Clock::time_point next = start + std::chrono::seconds(second + 1) +
-                                   std::chrono::milliseconds(phase(random));
+    const Clock::time_point next =
+        start + std::chrono::seconds(second + 1) + std::chrono::milliseconds(phase(random));
     RunUntil([&] { return Clock::now() >= next; }, 2s);
     ProcessSample sample = SampleProcess(self);
     // The panels keep every byte they read, in this process; that record is
@@ -276,12 +280,13 @@ bool RunSoak(Harness& harness, int seconds, const std::string& out) {
   const double minutes = static_cast<double>(samples.size() - 1 - half) / 60.0;
   const double slope =
       minutes > 0 ? static_cast<double>(samples.back().rssKb - samples[half].rssKb) / minutes : 0;
-  std::printf("P2_worst_ms %.2f\nP2_median_ms %.2f\nP2_edits %d\nP2_rss_kb_first %ld\n"
-              "P2_rss_kb_last %ld\nP2_rss_slope_kb_per_min %.1f\nP2_files_first %d\n"
-              "P2_files_last %d\n",
-              Quantile(latencies, 1.0) / 1000, Quantile(latencies, 0.5) / 1000, seconds,
-              samples.front().rssKb, samples.back().rssKb, slope, samples.front().openFiles,
-              samples.back().openFiles);
+  std::printf(
+      "P2_worst_ms %.2f\nP2_median_ms %.2f\nP2_edits %d\nP2_rss_kb_first %ld\n"
+      "P2_rss_kb_last %ld\nP2_rss_slope_kb_per_min %.1f\nP2_files_first %d\n"
+      "P2_files_last %d\n",
+      Quantile(latencies, 1.0) / 1000, Quantile(latencies, 0.5) / 1000, seconds,
+      samples.front().rssKb, samples.back().rssKb, slope, samples.front().openFiles,
+      samples.back().openFiles);
   return true;
 }
 

@@ -229,15 +229,17 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     // Absolute: the program starts in a folder of its own.
-    if (option == "--kelvo") kelvo = QFileInfo(QString::fromLocal8Bit(argv[i + 1])).absoluteFilePath();
+    if (option == "--kelvo")
+      kelvo = QFileInfo(QString::fromLocal8Bit(argv[i + 1])).absoluteFilePath();
     if (option == "--out") out = argv[i + 1];
     if (option == "--steady") steady = std::atoi(argv[i + 1]);
     if (option == "--busy") busy = std::atoi(argv[i + 1]);
     if (option == "--starts") starts = std::atoi(argv[i + 1]);
   }
   if (kelvo.isEmpty()) {
-    std::fprintf(stderr, "usage: program_bench --kelvo PATH --out DIR [--steady S] [--busy S] "
-                         "[--starts N]\n");
+    std::fprintf(stderr,
+                 "usage: program_bench --kelvo PATH --out DIR [--steady S] [--busy S] "
+                 "[--starts N]\n");
     return 2;
   }
   bool ok = true;

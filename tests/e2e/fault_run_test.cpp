@@ -172,8 +172,8 @@ TEST_F(FaultRunTest, HealthyPanelsKeepTheirPacketsWhileOthersFail) {
   std::size_t stalledConnections = 0;
   for (int panel = 0; panel < m_panels.Count(); ++panel) {
     m_panels.Visit(panel, [&](const LoopbackPanels::Panel& record) {
-      SCOPED_TRACE(testing::Message() << "panel port " << record.port << " kind "
-                                      << static_cast<int>(record.kind));
+      SCOPED_TRACE(testing::Message()
+                   << "panel port " << record.port << " kind " << static_cast<int>(record.kind));
       for (const LoopbackPanels::Connection& connection : record.connections) {
         EXPECT_TRUE(IsWholePacketStream(connection.bytes))
             << connection.bytes.size() << " bytes, ending " << connection.ending;
@@ -187,7 +187,8 @@ TEST_F(FaultRunTest, HealthyPanelsKeepTheirPacketsWhileOthersFail) {
           const auto during = std::count_if(only.packetTimes.begin(), only.packetTimes.end(),
                                             [&](Clock::time_point t) { return t <= runEnd; });
           ASSERT_FALSE(only.packetTimes.empty());
-          const double fed = std::chrono::duration<double>(runEnd - only.packetTimes.front()).count();
+          const double fed =
+              std::chrono::duration<double>(runEnd - only.packetTimes.front()).count();
           leastRate = std::min(leastRate, static_cast<double>(during) / fed);
           healthyBytes = std::max(healthyBytes, only.bytes.size());
           break;
@@ -210,8 +211,8 @@ TEST_F(FaultRunTest, HealthyPanelsKeepTheirPacketsWhileOthersFail) {
     });
   }
 
-  std::printf("[ measured ] fault run %.0f s: healthy panels at least %.2f packets/s\n",
-              runSeconds, leastRate);
+  std::printf("[ measured ] fault run %.0f s: healthy panels at least %.2f packets/s\n", runSeconds,
+              leastRate);
   EXPECT_GE(leastRate, kLeastHealthyRate);
   // The stalled panel gets what the kernel's buffers held and what the program
   // found room for; whatever it skipped is gone whole. How much the buffers
@@ -237,8 +238,8 @@ TEST_F(FaultRunTest, HealthyPanelsKeepTheirPacketsWhileOthersFail) {
     rss = std::max(rss, samples[i].rssKb);
     files = std::max(files, samples[i].openFiles);
   }
-  std::printf("[ measured ] RSS %ld kB -> %ld kB (%+.1f kB/min), open files %d -> %d\n",
-              firstRss, secondRss,
+  std::printf("[ measured ] RSS %ld kB -> %ld kB (%+.1f kB/min), open files %d -> %d\n", firstRss,
+              secondRss,
               static_cast<double>(samples.back().rssKb - samples[half].rssKb) * 60.0 /
                   static_cast<double>(samples.size() - half),
               firstFiles, secondFiles);

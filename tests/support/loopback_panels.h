@@ -95,7 +95,7 @@ class LoopbackPanels {
   void Flap(Slot& slot, Clock::time_point now);
 
   mutable std::mutex m_mutex;
-  std::vector<Slot> m_slots;   // socket state, the thread's own
+  std::vector<Slot> m_slots;    // socket state, the thread's own
   std::vector<Panel> m_panels;  // records, guarded by m_mutex
   std::atomic<bool> m_running{false};
   std::atomic<bool> m_readEverything{false};
@@ -105,8 +105,8 @@ class LoopbackPanels {
 
 // What /proc tells of a running process.
 struct ProcessSample {
-  long rssKb = -1;        // VmRSS
-  int openFiles = -1;     // entries of /proc/PID/fd
+  long rssKb = -1;         // VmRSS
+  int openFiles = -1;      // entries of /proc/PID/fd
   double cpuSeconds = -1;  // user + system time so far
 };
 [[nodiscard]] ProcessSample SampleProcess(pid_t pid);
