@@ -379,6 +379,19 @@ TEST_F(KelvoDlgTest, TitleAndIconFollowTheLinkLevel) {
   EXPECT_EQ(CKelvoDlgTestApi::LinkIconId(*m_dialog), kLinkFullIcon);
 }
 
+// The panel is connected and fed with the link check stopped from the start:
+// the first connect does not wait for the check's first 500 ms.
+TEST_F(KelvoDlgTest, FirstConnectComesBeforeTheFirstLinkCheck) {
+  TestPanelServer panel;
+  ASSERT_TRUE(panel.Listen());
+  WritePanelConfig({{0, "127.0.0.1", std::to_string(panel.Port())}});
+  StartDialog();
+  m_dialog->KillTimer(kLinkTimerId);
+  ASSERT_TRUE(WaitForPackets(panel, 1));
+  EXPECT_EQ(panel.AcceptedCount(), 1);
+  EXPECT_EQ(m_records->link.CurrentLevel(), LinkLevel::None);  // no check has run
+}
+
 // Each status icon is loaded once: switching levels back and forth shows the
 // same image for each icon every time instead of building a new one.
 TEST_F(KelvoDlgTest, StatusIconsAreLoadedOnce) {

@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 
 #include "app/dialog_resources.h"
+#include "app/loop_probe.h"
 #include "feed/feed_settings.h"
 #include "platform/ui/command_line.h"
 #include "platform/ui/controls.h"
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
             .arg(commandLine.Value(feedOption)));
 
   const auto qtApp = CreateApplicationOrExit(argc, argv, QStringLiteral("kelvo"));
+  // For measurements only; reports when the program ends.
+  const std::unique_ptr<LoopProbe> loopProbe = LoopProbe::FromEnvironment();
   // The data-exchange engine captions its warnings with the application name.
   QApplication::setApplicationName(QStringLiteral("Kelvo"));
   // Ties the windows to the desktop entry (its icon and name) where the

@@ -5,10 +5,16 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <arpa/inet.h>
+#include <sys/socket.h>
+
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <set>
 
 #include "panel/panel_link.h"
 #include "tests/support/test_panel_server.h"
@@ -95,6 +101,80 @@ void BM_BroadcastToSixteenPanels(benchmark::State& state) {
   state.SetItemsProcessed(broadcasts);
 }
 
+// The physical limit of a broadcast: the same sixteen sockets of a connected
+// link, sent the same packet by a bare loop of sixteen send calls. The
+// handles are found among this process's open files by their peer, a panel's port.
+void BM_RawSendsToSixteenPanels(benchmark::State& state) {
+  PanelConfig config{};
+  MatchState match{};
+  std::array<std::unique_ptr<TestPanelServer>, kPanelCount> panels;
+  std::set<uint16_t> ports;
+  for (int p = 0; p < kPanelCount; ++p) {
+    panels[p] = std::make_unique<TestPanelServer>();
+    if (!panels[p]->Listen()) {
+      state.SkipWithError("no free port on 127.0.0.1");
+      return;
+    }
+    ports.insert(panels[p]->Port());
+    PanelEntry& entry = config.entries[p];
+    entry.enable = 1;
+    std::strcpy(entry.address, "127.0.0.1");
+    for (int k = 0; k < kSlotsPerPanel; ++k) {
+      entry.portSlots[k].port = panels[p]->Port();
+    }
+  }
+  PanelLink link(config, match, std::chrono::milliseconds(1));
+  NullView view;
+  link.StartResolver();
+  QElapsedTimer waited;
+  waited.start();
+  while (link.ComputeLinkLevel() != LinkLevel::Full) {
+    link.UpdateLinkStatus(view);
+    QCoreApplication::processEvents();
+    if (waited.elapsed() > 10000) {
+      state.SkipWithError("the panels did not all connect");
+      return;
+    }
+  }
+  std::vector<int> handles;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int fd = std::atoi(entry.path().filename().c_str());
+    sockaddr_in peer{};
+    sockaddr_in self{};
+    socklen_t length = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) continue;
+    length = sizeof self;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&self), &length) != 0) continue;
+    // The link's side: the peer is a panel's listening port, the local port is not.
+    if (ports.count(ntohs(peer.sin_port)) != 0 && ports.count(ntohs(self.sin_port)) == 0) {
+      handles.push_back(fd);
+    }
+  }
+  if (handles.size() != static_cast<std::size_t>(kSocketCount)) {
+    state.SkipWithError("the link's sixteen handles were not found");
+    return;
+  }
+  StatePacket packet{};
+  BuildStatePacket(match, packet);
+  constexpr int64_t kDrainEvery = 128;
+  int64_t loops = 0;
+  for (auto _ : state) {
+    for (int fd : handles) {
+      benchmark::DoNotOptimize(send(fd, &packet, kStatePacketSize, MSG_NOSIGNAL | MSG_DONTWAIT));
+    }
+    if (++loops % kDrainEvery == 0) {
+      state.PauseTiming();
+      QCoreApplication::processEvents();
+      for (auto& panel : panels) {
+        panel->ReadAvailable();
+      }
+      state.ResumeTiming();
+    }
+  }
+  state.counters["sends_per_loop"] = kSocketCount;
+  state.SetItemsProcessed(loops);
+}
+
 // The part of a broadcast that is the program's own work: rebuilding the packet
 // for four enabled panels, without the sends.
 void BM_BuildPacketForFourPanels(benchmark::State& state) {
@@ -112,4 +192,5 @@ void BM_BuildPacketForFourPanels(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_BroadcastToSixteenPanels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawSendsToSixteenPanels)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildPacketForFourPanels)->Unit(benchmark::kNanosecond);

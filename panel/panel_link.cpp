@@ -39,7 +39,20 @@ PanelLink::~PanelLink() {
   m_resolver->Stop();
 }
 
-void PanelLink::StartResolver() { m_resolver->Start(); }
+void PanelLink::StartResolver() {
+  m_resolver->Start([this] {
+    QMetaObject::invokeMethod(
+        &m_gui,
+        [this] {
+          // A configuration change that began meanwhile connects nothing: the
+          // check connects after it.
+          if (ResolverState() == ResolverControl::Run) {
+            ReconnectAll();
+          }
+        },
+        Qt::QueuedConnection);
+  });
+}
 
 PanelLink::Suspension::Suspension(PanelLink& link) : m_link(link) {
   m_link.HoldResolver();

@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include <QObject>
+
 #include "match/match_state.h"
 #include "panel/client_socket.h"
 #include "panel/client_socket_fields.h"
@@ -41,6 +43,10 @@ class PanelLink {
   PanelLink& operator=(PanelLink&&) = delete;
 
   // The resolver thread: started once, after the first configuration load.
+  // Its first pass is followed at once by a connect step for every configured
+  // slot (on the GUI thread, through the event loop), so the panels get their
+  // first packet without waiting for the first 500 ms check; later connects
+  // come from the check as before.
   void StartResolver();
   // Hold before closing the sockets for a configuration change; Release after
   // the configuration has been saved and reloaded. Suspension does both.
@@ -113,6 +119,9 @@ class PanelLink {
   std::array<std::unique_ptr<ClientSocket>, kSocketCount> m_sockets;
   LinkLevel m_currentLevel = LinkLevel::None;
   LinkLevel m_shownLevel = LinkLevel::None;
+  // Receives the first connect step that the resolver thread posts; whatever it
+  // still holds goes with it.
+  QObject m_gui;
   // Declared last: ends before the fields and the sockets it writes.
   std::unique_ptr<ResolverThread> m_resolver;
 };

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/net/test_slow_peer.h"
@@ -476,6 +477,41 @@ TEST_F(PanelLinkTest, CloseWithTailPendingResetsTheStalledPanel) {
               (ending == 0 && panel.Received().size() % kStatePacketSize == 0))
       << panel.Received().size() << " bytes, then "
       << (ending == 0 ? "an orderly end" : std::strerror(ending));
+}
+
+// The first connect follows the resolver's first pass at once: every panel
+// sees its connection although no link check has ever run, and a link held
+// for a configuration change right after the start connects nothing until the
+// check does.
+TEST_F(PanelLinkTest, FirstConnectNeedsNoLinkCheck) {
+  TestPanelServer a, b;
+  ASSERT_TRUE(a.Listen());
+  ASSERT_TRUE(b.Listen());
+  SetPanel(0, 1, "127.0.0.1", {a.Port()});
+  SetPanel(1, 1, "127.0.0.1", {b.Port()});
+  PanelLink link(m_config, m_match);  // the program's 500 ms passes
+  link.StartResolver();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return link.Socket(SocketIndex(0, 0)).State() == ClientSocketState::Connected &&
+               link.Socket(SocketIndex(1, 0)).State() == ClientSocketState::Connected;
+      },
+      kWaitMs));
+  EXPECT_EQ(a.AcceptedCount(), 1);
+  EXPECT_EQ(b.AcceptedCount(), 1);
+  EXPECT_EQ(link.CurrentLevel(), LinkLevel::None);  // no check has run
+
+  PanelLink held(m_config, m_match, 1ms);
+  held.StartResolver();
+  // Waits without the event loop, so the posted connect is still pending.
+  for (int waited = 0; held.Resolver().CompletedPasses() == 0 && waited < kWaitMs; ++waited) {
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_GT(held.Resolver().CompletedPasses(), 0u);
+  held.HoldResolver();
+  QTest::qWait(20);
+  EXPECT_EQ(held.Socket(SocketIndex(0, 0)).State(), ClientSocketState::Resolved);
+  EXPECT_EQ(a.AcceptedCount(), 1);
 }
 
 // The link ends promptly with the resolver running and looking names up.

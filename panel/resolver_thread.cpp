@@ -141,25 +141,35 @@ ResolverThread::ResolverThread(const PanelConfig& config, SocketFieldsArray& soc
 
 ResolverThread::~ResolverThread() { Stop(); }
 
-void ResolverThread::Start() {
+void ResolverThread::Start(std::function<void()> afterFirstPass) {
   if (m_started) {
     return;
   }
   m_started = true;
-  m_thread = std::thread(
-      [shared = m_shared, config = &m_config, sockets = &m_sockets, interval = m_passInterval] {
-        LowerThisThreadsPriority();
-        std::unique_lock lock(shared->mutex);
-        while (RunPass(*shared, lock, *config, *sockets)) {
-          shared->passes.fetch_add(1, std::memory_order_release);
-          if (shared->wake.wait_for(lock, interval,
-                                    [&] { return shared->Control() == ResolverControl::Exit; })) {
-            break;
-          }
-        }
-        shared->done = true;
-        shared->finished.notify_all();
-      });
+  m_thread = std::thread([shared = m_shared, config = &m_config, sockets = &m_sockets,
+                          interval = m_passInterval,
+                          afterFirstPass = std::move(afterFirstPass)]() mutable {
+    LowerThisThreadsPriority();
+    std::unique_lock lock(shared->mutex);
+    while (true) {
+      const bool ranPass = shared->Control() == ResolverControl::Run;
+      if (!RunPass(*shared, lock, *config, *sockets)) {
+        break;
+      }
+      // Still under the lock and with Run in force: Stop() has not begun.
+      if (ranPass && afterFirstPass && shared->Control() == ResolverControl::Run) {
+        afterFirstPass();
+        afterFirstPass = nullptr;
+      }
+      shared->passes.fetch_add(1, std::memory_order_release);
+      if (shared->wake.wait_for(lock, interval,
+                                [&] { return shared->Control() == ResolverControl::Exit; })) {
+        break;
+      }
+    }
+    shared->done = true;
+    shared->finished.notify_all();
+  });
 }
 
 void ResolverThread::SetControl(ResolverControl control) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -49,7 +50,12 @@ class ResolverThread {
   ResolverThread& operator=(const ResolverThread&) = delete;
 
   // Starts the thread; it runs at once with the current control word. Once only.
-  void Start();
+  // afterFirstPass, when given, is called on the resolver thread once, right
+  // after the first pass made under Run, with the shared lock held: it is never
+  // called after Stop() has begun, so it may point into the owner. It must not
+  // block; the link uses it to post the first connect to the GUI thread, so the
+  // panels need not wait for the first 500 ms check.
+  void Start(std::function<void()> afterFirstPass = {});
   // Run and Hold take effect before the call returns: after Hold, no socket is
   // written until Run, not even with the result of a look-up already under way.
   void SetControl(ResolverControl control);

@@ -101,6 +101,29 @@ class ResolverThreadTest : public testing::Test {
   }
 };
 
+// The first-pass call comes once, on the resolver thread, after the pass that
+// resolved the sockets; a resolver started held makes it only after Run.
+TEST_F(ResolverThreadTest, FirstPassIsReportedOnceAfterTheSocketsAreResolved) {
+  SetPanel(m_config, 0, 1, "127.0.0.1", {700});
+  m_resolver.SetControl(ResolverControl::Hold);
+  std::atomic<int> calls{0};
+  std::atomic<bool> resolvedAtCall{false};
+  std::atomic<bool> onOtherThread{false};
+  const std::thread::id self = std::this_thread::get_id();
+  m_resolver.Start([&] {
+    resolvedAtCall = SocketAt(0, 0).State() == ClientSocketState::Resolved;
+    onOtherThread = std::this_thread::get_id() != self;
+    ++calls;
+  });
+  ASSERT_TRUE(WaitForPasses(m_resolver, 3));
+  EXPECT_EQ(calls, 0);
+  m_resolver.SetControl(ResolverControl::Run);
+  ASSERT_TRUE(WaitForPasses(m_resolver, 3));
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(resolvedAtCall);
+  EXPECT_TRUE(onOtherThread);
+}
+
 // A dotted address becomes Resolved in the first pass with its endpoint, the
 // reference to the entry's text and the port recorded.
 TEST_F(ResolverThreadTest, DottedAddressResolvesAndHandsOver) {
