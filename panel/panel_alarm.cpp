@@ -8,18 +8,18 @@ bool HasBit(uint16_t set, int index) { return ((set >> index) & 1U) != 0; }
 
 }  // namespace
 
-std::vector<PanelAlarmEvent> PanelAlarmWatch::Update(SlotSet slots, bool running, int64_t now) {
+std::vector<PanelAlarmEvent> PanelAlarmWatch::Update(SlotSet seen, bool running, int64_t now) {
   std::vector<PanelAlarmEvent> events;
   const bool clockStarted = running && !m_running;
   m_running = running;
   for (int index = 0; index < kSocketCount; ++index) {
     Slot& slot = m_slots[static_cast<std::size_t>(index)];
-    if (!HasBit(slots.configured, index)) {
+    if (!HasBit(seen.configured, index)) {
       if (slot.raised) events.push_back({PanelAlarmChange::Unconfigured, index, slot.downSince});
       slot = Slot{};
       continue;
     }
-    if (HasBit(slots.connected, index)) {
+    if (HasBit(seen.connected, index)) {
       if (slot.raised) events.push_back({PanelAlarmChange::Back, index, slot.downSince});
       slot.watched = true;
       slot.up = true;

@@ -37,7 +37,7 @@ class PanelAlarmWatch {
  public:
   // One poll: the slots as they stand, whether the clock runs, and the time.
   // Returns the alarms raised and cleared by it, in socket order.
-  std::vector<PanelAlarmEvent> Update(SlotSet slots, bool running, int64_t now);
+  std::vector<PanelAlarmEvent> Update(SlotSet seen, bool running, int64_t now);
   // Clears every raised alarm; returns them.
   std::vector<PanelAlarmEvent> Acknowledge();
 

@@ -117,14 +117,14 @@ LinkLevel PanelLink::ComputeLinkLevel() const {
 }
 
 SlotSet PanelLink::Slots() const {
-  SlotSet slots;
+  SlotSet seen;
   ForEachConfiguredSlot(m_config, [&](int panel, int slot, const PanelEntry&) {
     const int index = SocketIndex(panel, slot);
     const auto bit = static_cast<uint16_t>(1U << index);
-    slots.configured |= bit;
-    if (Socket(index).State() == ClientSocketState::Connected) slots.connected |= bit;
+    seen.configured |= bit;
+    if (Socket(index).State() == ClientSocketState::Connected) seen.connected |= bit;
   });
-  return slots;
+  return seen;
 }
 
 void PanelLink::UpdateLinkStatus(LinkStatusView& view) {
