@@ -117,6 +117,13 @@ class FaultRunTest : public ::testing::Test {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("KELVO_LOOP_PROBE", ProbePath());
+    // Under AddressSanitizer freed memory waits in a quarantine (256 MB by
+    // default) before it is reused, so a program that allocates and frees per
+    // tick grows for minutes without holding anything. Without the quarantine
+    // the resident size shows what the program really keeps.
+    const QString asan = env.value("ASAN_OPTIONS");
+    env.insert("ASAN_OPTIONS", (asan.isEmpty() ? QString() : asan + QStringLiteral(":")) +
+                                   QStringLiteral("quarantine_size_mb=0"));
     m_process.setProcessEnvironment(env);
     m_process.setWorkingDirectory(m_folder.path());
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
