@@ -24,6 +24,7 @@
 
 #include "feed/feed_hub.h"
 #include "feed/live_feed.h"
+#include "tests/support/process_sockets.h"
 
 namespace {
 
@@ -185,42 +186,19 @@ TEST(LiveFeedTest, PortInUseIsReported) {
   EXPECT_EQ(Exchange(port, Get("/")).status, 200);
 }
 
-// The inodes of this process's listening TCP sockets.
-std::set<std::string> ListeningSockets() {
-  std::set<std::string> owned;
-  for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System)) {
-    const QString target =
-        fd.symLinkTarget().isEmpty() ? QFile::symLinkTarget(fd.filePath()) : fd.symLinkTarget();
-    if (target.contains(QStringLiteral("socket:[")))
-      owned.insert(target.section('[', 1).section(']', 0, 0).toStdString());
-  }
-  std::set<std::string> listening;
-  for (const char* table : {"/proc/self/net/tcp", "/proc/self/net/tcp6"}) {
-    QFile file(QString::fromLatin1(table));
-    if (!file.open(QIODevice::ReadOnly)) continue;
-    file.readLine();  // the heading
-    while (!file.atEnd()) {
-      const QList<QByteArray> fields = file.readLine().simplified().split(' ');
-      if (fields.size() > 9 && fields[3] == "0A" && owned.count(fields[9].toStdString()))
-        listening.insert(fields[9].toStdString());
-    }
-  }
-  return listening;
-}
-
 // Off, the feed holds no listening socket at all; on, exactly one.
 TEST(LiveFeedTest, OffMeansNoListeningSocket) {
-  const std::set<std::string> before = ListeningSockets();
+  const std::set<std::string> before = ListeningTcpSockets();
   LiveFeed feed(0ms);
   feed.Apply({false, QStringLiteral("127.0.0.1"), 0});
   feed.Hub().Update(Snapshot(1), FeedHub::Reason::Change);
-  EXPECT_EQ(ListeningSockets(), before);
+  EXPECT_EQ(ListeningTcpSockets(), before);
   feed.Apply({true, QStringLiteral("127.0.0.1"), 0});
   ASSERT_NE(feed.Server(), nullptr);
-  EXPECT_EQ(ListeningSockets().size(), before.size() + 1);
+  EXPECT_EQ(ListeningTcpSockets().size(), before.size() + 1);
   feed.Apply({false, QStringLiteral("127.0.0.1"), 0});
   EXPECT_EQ(feed.Server(), nullptr);
-  EXPECT_EQ(ListeningSockets(), before);
+  EXPECT_EQ(ListeningTcpSockets(), before);
 }
 
 // A WebSocket client of the test: the documents it received, in order.

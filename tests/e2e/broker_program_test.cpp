@@ -16,7 +16,7 @@
 #include "broker/test_broker.h"
 #include "match/match_file.h"
 #include "match/match_state.h"
-#include "panel/panel_config.h"
+#include "tests/e2e/program_files.h"
 #include "tests/support/test_panel_server.h"
 
 namespace {
@@ -52,12 +52,7 @@ class BrokerProgramTest : public ::testing::Test {
     ASSERT_TRUE(m_panel.Listen());
     m_previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(m_folder.path()));
-    PanelConfig config{};
-    config.entries[0].enable = 1;
-    std::strcpy(config.entries[0].address, "127.0.0.1");
-    std::snprintf(config.entries[0].ports, sizeof config.entries[0].ports, "%u",
-                  unsigned{m_panel.Port()});
-    ASSERT_TRUE(SavePanelConfig(config));
+    ASSERT_TRUE(SaveOnePanelConfig(m_panel.Port()));
     MatchState state{};
     SetTeamName(state.team1, "Home");
     SetTeamName(state.team2, "Away");

@@ -19,6 +19,7 @@
 
 #include "match/match_file.h"
 #include "panel/panel_config.h"
+#include "tests/e2e/program_files.h"
 #include "tests/support/test_panel_server.h"
 
 namespace {
@@ -89,13 +90,9 @@ QStringList Lines(const QString& text) { return text.split(QLatin1Char('\n'), Qt
 // `folder`, with the record's own save function (which names the file
 // relative to the working folder).
 void WritePanelConfigInto(const QString& folder, uint16_t port) {
-  PanelConfig config{};
-  config.entries[0].enable = 1;
-  std::strcpy(config.entries[0].address, "127.0.0.1");
-  std::snprintf(config.entries[0].ports, sizeof config.entries[0].ports, "%u", unsigned{port});
   const QString previous = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(folder));
-  const bool saved = SavePanelConfig(config);
+  const bool saved = SaveOnePanelConfig(port);
   QDir::setCurrent(previous);
   ASSERT_TRUE(saved);
 }

@@ -29,6 +29,7 @@
 #include "match/match_file.h"
 #include "match/match_state.h"
 #include "panel/panel_config.h"
+#include "tests/e2e/program_files.h"
 #include "tests/support/test_panel_server.h"
 
 namespace {
@@ -139,14 +140,7 @@ class CrashTest : public ::testing::Test {
     if (!m_previous.isEmpty()) QDir::setCurrent(m_previous);
   }
 
-  void WritePanelConfig() {
-    PanelConfig config{};
-    PanelEntry& entry = config.entries[0];
-    entry.enable = 1;
-    std::strcpy(entry.address, "127.0.0.1");
-    std::snprintf(entry.ports, sizeof entry.ports, "%u", unsigned{m_panel.Port()});
-    ASSERT_TRUE(SavePanelConfig(config));
-  }
+  void WritePanelConfig() { ASSERT_TRUE(SaveOnePanelConfig(m_panel.Port())); }
 
   // The match the folder's KelvoSC.cfg holds, as after a normal end.
   static void WriteSavedMatch() {

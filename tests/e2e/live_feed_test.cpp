@@ -19,6 +19,8 @@
 #include "match/match_file.h"
 #include "match/match_state.h"
 #include "panel/panel_config.h"
+#include "tests/e2e/program_files.h"
+#include "tests/support/process_sockets.h"
 #include "tests/support/test_panel_server.h"
 
 namespace {
@@ -30,30 +32,6 @@ uint16_t FreePort() {
   return probe.Bind() ? probe.Port() : 0;
 }
 
-// The inodes of the listening TCP sockets process `pid` holds.
-std::set<std::string> ListeningSockets(qint64 pid) {
-  const QString proc = QStringLiteral("/proc/%1").arg(pid);
-  std::set<std::string> owned;
-  const QStringList fds = QDir(proc + QStringLiteral("/fd")).entryList(QDir::System);
-  for (const QString& fd : fds) {
-    const QString target = QFile::symLinkTarget(proc + QStringLiteral("/fd/") + fd);
-    const qsizetype open = target.indexOf(QStringLiteral("socket:["));
-    if (open >= 0) owned.insert(target.mid(open + 8).chopped(1).toStdString());
-  }
-  std::set<std::string> listening;
-  for (const QString& table : {QStringLiteral("/net/tcp"), QStringLiteral("/net/tcp6")}) {
-    QFile file(proc + table);
-    if (!file.open(QIODevice::ReadOnly)) continue;
-    file.readLine();  // the heading
-    while (!file.atEnd()) {
-      const QList<QByteArray> fields = file.readLine().simplified().split(' ');
-      if (fields.size() > 9 && fields[3] == "0A" && owned.count(fields[9].toStdString()))
-        listening.insert(fields[9].toStdString());
-    }
-  }
-  return listening;
-}
-
 class LiveFeedProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -61,12 +39,7 @@ class LiveFeedProgramTest : public ::testing::Test {
     ASSERT_TRUE(m_panel.Listen());
     m_previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(m_folder.path()));
-    PanelConfig config{};
-    config.entries[0].enable = 1;
-    std::strcpy(config.entries[0].address, "127.0.0.1");
-    std::snprintf(config.entries[0].ports, sizeof config.entries[0].ports, "%u",
-                  unsigned{m_panel.Port()});
-    ASSERT_TRUE(SavePanelConfig(config));
+    ASSERT_TRUE(SaveOnePanelConfig(m_panel.Port()));
     MatchState state{};
     // "Žabovec" and "Plzeň" in Windows-1250.
     SetTeamName(state.team1,
@@ -221,7 +194,7 @@ TEST_F(LiveFeedProgramTest, BrowserOverlayFollowsTheScore) {
 // exactly one.
 TEST_F(LiveFeedProgramTest, NoListeningSocketWithoutTheFeed) {
   StartProgram({}, Offscreen());
-  EXPECT_TRUE(ListeningSockets(m_program.processId()).empty());
+  EXPECT_TRUE(ListeningTcpSockets(QString::number(m_program.processId())).empty());
   // Ended as a termination signal ends it: saved, so the next start asks
   // nothing about recovering the match.
   m_program.terminate();
@@ -231,7 +204,7 @@ TEST_F(LiveFeedProgramTest, NoListeningSocketWithoutTheFeed) {
   const int accepted = m_panel.AcceptedCount();
   StartProgram({QStringLiteral("--feed"), QStringLiteral("127.0.0.1:%1").arg(port)}, Offscreen());
   ASSERT_TRUE(QTest::qWaitFor([&] { return m_panel.AcceptedCount() > accepted; }, kWaitMs));
-  EXPECT_EQ(ListeningSockets(m_program.processId()).size(), 1u);
+  EXPECT_EQ(ListeningTcpSockets(QString::number(m_program.processId())).size(), 1u);
 }
 
 // kelvo-panel --json prints the live feed's document of what it receives: one
@@ -244,11 +217,7 @@ TEST_F(LiveFeedProgramTest, PanelEmulatorPrintsTheDocument) {
                  {QStringLiteral("--json"), QStringLiteral("--port"), QString::number(port)});
   ASSERT_TRUE(emulator.waitForStarted(10000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !TestPanelServer::IsPortFree(port); }, kWaitMs));
-  PanelConfig config{};
-  config.entries[0].enable = 1;
-  std::strcpy(config.entries[0].address, "127.0.0.1");
-  std::snprintf(config.entries[0].ports, sizeof config.entries[0].ports, "%u", unsigned{port});
-  ASSERT_TRUE(SavePanelConfig(config));
+  ASSERT_TRUE(SaveOnePanelConfig(port));
   StartProgramWithoutPanel(Offscreen());
 
   QByteArray output;

@@ -14,6 +14,7 @@
 #include "match/match_file.h"
 #include "match/match_state.h"
 #include "panel/panel_config.h"
+#include "tests/e2e/program_files.h"
 #include "tests/support/test_panel_server.h"
 
 namespace {
@@ -45,14 +46,7 @@ class ProgramTest : public ::testing::Test {
     QDir::setCurrent(m_previous);
   }
 
-  void WritePanelConfig() {
-    PanelConfig config{};
-    PanelEntry& entry = config.entries[0];
-    entry.enable = 1;
-    std::strcpy(entry.address, "127.0.0.1");
-    std::snprintf(entry.ports, sizeof entry.ports, "%u", unsigned{m_panel.Port()});
-    ASSERT_TRUE(SavePanelConfig(config));
-  }
+  void WritePanelConfig() { ASSERT_TRUE(SaveOnePanelConfig(m_panel.Port())); }
 
   void WriteMatchState() {
     MatchState state{};
