@@ -26,38 +26,52 @@ class NullView : public LinkStatusView {
   void ShowLinkLevel(LinkLevel) override {}
 };
 
-void BM_BroadcastToSixteenPanels(benchmark::State& state) {
+// Sixteen connected loopback panels: four panels, each on every port slot of
+// its row, fed by one link.
+struct SixteenPanels {
   PanelConfig config{};
   MatchState match{};
-  std::strcpy(match.team1, "Home");
-  std::strcpy(match.team2, "Away");
   std::array<std::unique_ptr<TestPanelServer>, kPanelCount> panels;
-  for (int p = 0; p < kPanelCount; ++p) {
-    panels[p] = std::make_unique<TestPanelServer>();
-    if (!panels[p]->Listen()) {
-      state.SkipWithError("no free port on 127.0.0.1");
-      return;
-    }
-    PanelEntry& entry = config.entries[p];
-    entry.enable = 1;
-    std::strcpy(entry.address, "127.0.0.1");
-    for (int k = 0; k < kSlotsPerPanel; ++k) {
-      entry.portSlots[k].port = panels[p]->Port();
-    }
-  }
-  PanelLink link(config, match, std::chrono::milliseconds(1));
+  std::set<uint16_t> ports;  // the panels' listening ports
   NullView view;
-  link.StartResolver();
-  QElapsedTimer waited;
-  waited.start();
-  while (link.ComputeLinkLevel() != LinkLevel::Full) {
-    link.UpdateLinkStatus(view);
-    QCoreApplication::processEvents();
-    if (waited.elapsed() > 10000) {
-      state.SkipWithError("the panels did not all connect");
-      return;
+  std::unique_ptr<PanelLink> link;
+
+  // Empty once every slot is connected; otherwise why not.
+  const char* Connect() {
+    std::strcpy(match.team1, "Home");
+    std::strcpy(match.team2, "Away");
+    for (int p = 0; p < kPanelCount; ++p) {
+      panels[p] = std::make_unique<TestPanelServer>();
+      if (!panels[p]->Listen()) return "no free port on 127.0.0.1";
+      ports.insert(panels[p]->Port());
+      PanelEntry& entry = config.entries[p];
+      entry.enable = 1;
+      std::strcpy(entry.address, "127.0.0.1");
+      for (int k = 0; k < kSlotsPerPanel; ++k) {
+        entry.portSlots[k].port = panels[p]->Port();
+      }
     }
+    link = std::make_unique<PanelLink>(config, match, std::chrono::milliseconds(1));
+    link->StartResolver();
+    QElapsedTimer waited;
+    waited.start();
+    while (link->ComputeLinkLevel() != LinkLevel::Full) {
+      link->UpdateLinkStatus(view);
+      QCoreApplication::processEvents();
+      if (waited.elapsed() > 10000) return "the panels did not all connect";
+    }
+    return nullptr;
   }
+};
+
+void BM_BroadcastToSixteenPanels(benchmark::State& state) {
+  SixteenPanels setup;
+  if (const char* error = setup.Connect()) {
+    state.SkipWithError(error);
+    return;
+  }
+  MatchState& match = setup.match;
+  auto& panels = setup.panels;
   auto drain = [&] {
     for (auto& panel : panels) {
       panel->ReadAvailable();
@@ -73,7 +87,7 @@ void BM_BroadcastToSixteenPanels(benchmark::State& state) {
   int64_t broadcasts = 0;
   for (auto _ : state) {
     match.elapsedSeconds = broadcasts;
-    link.BroadcastState();
+    setup.link->BroadcastState();
     if (++broadcasts % kDrainEvery == 0) {
       state.PauseTiming();
       QCoreApplication::processEvents();
@@ -105,37 +119,14 @@ void BM_BroadcastToSixteenPanels(benchmark::State& state) {
 // link, sent the same packet by a bare loop of sixteen send calls. The
 // handles are found among this process's open files by their peer, a panel's port.
 void BM_RawSendsToSixteenPanels(benchmark::State& state) {
-  PanelConfig config{};
-  MatchState match{};
-  std::array<std::unique_ptr<TestPanelServer>, kPanelCount> panels;
-  std::set<uint16_t> ports;
-  for (int p = 0; p < kPanelCount; ++p) {
-    panels[p] = std::make_unique<TestPanelServer>();
-    if (!panels[p]->Listen()) {
-      state.SkipWithError("no free port on 127.0.0.1");
-      return;
-    }
-    ports.insert(panels[p]->Port());
-    PanelEntry& entry = config.entries[p];
-    entry.enable = 1;
-    std::strcpy(entry.address, "127.0.0.1");
-    for (int k = 0; k < kSlotsPerPanel; ++k) {
-      entry.portSlots[k].port = panels[p]->Port();
-    }
+  SixteenPanels setup;
+  if (const char* error = setup.Connect()) {
+    state.SkipWithError(error);
+    return;
   }
-  PanelLink link(config, match, std::chrono::milliseconds(1));
-  NullView view;
-  link.StartResolver();
-  QElapsedTimer waited;
-  waited.start();
-  while (link.ComputeLinkLevel() != LinkLevel::Full) {
-    link.UpdateLinkStatus(view);
-    QCoreApplication::processEvents();
-    if (waited.elapsed() > 10000) {
-      state.SkipWithError("the panels did not all connect");
-      return;
-    }
-  }
+  MatchState& match = setup.match;
+  auto& panels = setup.panels;
+  const std::set<uint16_t>& ports = setup.ports;
   std::vector<int> handles;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
     const int fd = std::atoi(entry.path().filename().c_str());
